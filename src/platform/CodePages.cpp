@@ -1,0 +1,262 @@
+#include "platform/CodePages.h"
+
+#include "platform/WideString.h"
+
+#include <array>
+#include <cstdlib>
+#include <iconv.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace orbis
+{
+
+namespace
+{
+
+std::uint32_t CodePageFromEnvironment(const char* aName, std::uint32_t aDefault)
+{
+    const char* text = std::getenv(aName);
+    if (!text || !*text)
+        return aDefault;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    return (end && *end == 0 && value > 0 && value <= 65535) ? static_cast<std::uint32_t>(value) : aDefault;
+}
+
+/// One single-byte code page as two tables, built once from iconv.
+struct TSingleByteTable
+{
+    std::array<char32_t, 256> ToUnicode{};
+    std::unordered_map<char32_t, std::uint8_t> FromUnicode;
+};
+
+std::optional<char32_t> ConvertOneByte(iconv_t aConverter, std::uint8_t aByte)
+{
+    char input[1] = {static_cast<char>(aByte)};
+    char output[8];
+    char* in = input;
+    char* out = output;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof output;
+    iconv(aConverter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(aConverter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
+        return std::nullopt;
+    const std::size_t produced = sizeof output - outLeft;
+    if (produced != 4)
+        return std::nullopt;
+    char32_t code = 0;
+    for (int i = 0; i < 4; ++i) // UTF-32LE
+        code |= static_cast<char32_t>(static_cast<std::uint8_t>(output[i])) << (8 * i);
+    return code;
+}
+
+std::unique_ptr<TSingleByteTable> BuildSingleByteTable(std::uint32_t aCodePage)
+{
+    auto name = IconvNameOfCodePage(aCodePage);
+    auto table = std::make_unique<TSingleByteTable>();
+    iconv_t converter = name ? iconv_open("UTF-32LE", name->c_str()) : reinterpret_cast<iconv_t>(-1);
+    for (int byte = 0; byte < 256; ++byte)
+    {
+        std::optional<char32_t> code;
+        if (converter != reinterpret_cast<iconv_t>(-1))
+            code = ConvertOneByte(converter, static_cast<std::uint8_t>(byte));
+        // Undefined bytes keep their number so the decoding stays total and reversible.
+        table->ToUnicode[static_cast<std::size_t>(byte)] = code ? *code : static_cast<char32_t>(byte);
+    }
+    if (converter != reinterpret_cast<iconv_t>(-1))
+        iconv_close(converter);
+    for (int byte = 255; byte >= 0; --byte)
+        table->FromUnicode[table->ToUnicode[static_cast<std::size_t>(byte)]] = static_cast<std::uint8_t>(byte);
+    return table;
+}
+
+const TSingleByteTable& SingleByteTable(std::uint32_t aCodePage)
+{
+    static std::mutex mutex;
+    static std::map<std::uint32_t, std::unique_ptr<TSingleByteTable>> tables;
+    std::lock_guard lock(mutex);
+    auto& slot = tables[aCodePage];
+    if (!slot)
+        slot = BuildSingleByteTable(aCodePage);
+    return *slot;
+}
+
+void AppendUtf8(std::string& aResult, char32_t aCode)
+{
+    std::u16string utf16;
+    if (aCode < 0x10000)
+        utf16 += static_cast<char16_t>(aCode);
+    else
+    {
+        utf16 += static_cast<char16_t>(0xD800 + ((aCode - 0x10000) >> 10));
+        utf16 += static_cast<char16_t>(0xDC00 + ((aCode - 0x10000) & 0x3FF));
+    }
+    aResult += Utf16ToUtf8(utf16);
+}
+
+std::string ConvertWithIconv(std::string_view aInput, const char* aTo, const char* aFrom, std::string_view aFallback)
+{
+    iconv_t converter = iconv_open(aTo, aFrom);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::string(aInput);
+    std::string result;
+    result.reserve(aInput.size() * 2);
+    char* in = const_cast<char*>(aInput.data());
+    std::size_t inLeft = aInput.size();
+    char buffer[4096];
+    while (inLeft > 0)
+    {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(converter, &in, &inLeft, &out, &outLeft);
+        result.append(buffer, sizeof buffer - outLeft);
+        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG)
+        {
+            // An unconvertible or truncated sequence: one byte becomes the fallback.
+            result += aFallback;
+            ++in;
+            --inLeft;
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(converter, nullptr, nullptr, &out, &outLeft);
+    result.append(buffer, sizeof buffer - outLeft);
+    iconv_close(converter);
+    return result;
+}
+
+} // namespace
+
+std::uint32_t GetAnsiCodePage()
+{
+    static const std::uint32_t codePage = CodePageFromEnvironment("ORBIS_ANSI_CODEPAGE", 1251);
+    return codePage;
+}
+
+std::uint32_t GetOemCodePage()
+{
+    static const std::uint32_t codePage = CodePageFromEnvironment("ORBIS_OEM_CODEPAGE", 866);
+    return codePage;
+}
+
+std::optional<std::string> IconvNameOfCodePage(std::uint32_t aCodePage)
+{
+    switch (aCodePage)
+    {
+    case CpUtf8:
+        return "UTF-8";
+    case 20127:
+        return "ASCII";
+    case 28591:
+        return "ISO-8859-1";
+    case 28592:
+        return "ISO-8859-2";
+    case 28595:
+        return "ISO-8859-5";
+    case 20866:
+        return "KOI8-R";
+    case 21866:
+        return "KOI8-U";
+    case 10000:
+        return "MACINTOSH";
+    case 10007:
+        return "MAC-CYRILLIC";
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    default:
+        break;
+    }
+    const std::string name = "CP" + std::to_string(aCodePage);
+    iconv_t probe = iconv_open("UTF-8", name.c_str());
+    if (probe == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    iconv_close(probe);
+    return name;
+}
+
+bool IsSingleByteCodePage(std::uint32_t aCodePage)
+{
+    switch (aCodePage)
+    {
+    case CpUtf8:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1200:
+    case 1201:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool IsCodePageAvailable(std::uint32_t aCodePage)
+{
+    return IconvNameOfCodePage(aCodePage).has_value();
+}
+
+std::string CodePageToUtf8(std::string_view aBytes, std::uint32_t aCodePage)
+{
+    if (aCodePage == CpUtf8)
+        return Utf16ToUtf8(Utf8ToUtf16(aBytes));
+    if (!IsSingleByteCodePage(aCodePage))
+    {
+        auto name = IconvNameOfCodePage(aCodePage);
+        if (name)
+            return ConvertWithIconv(aBytes, "UTF-8", name->c_str(), "\xEF\xBF\xBD");
+    }
+    const TSingleByteTable& table = SingleByteTable(aCodePage);
+    std::string result;
+    result.reserve(aBytes.size() * 2);
+    for (const char byte : aBytes)
+    {
+        const char32_t code = table.ToUnicode[static_cast<std::uint8_t>(byte)];
+        if (code < 0x80)
+            result += static_cast<char>(code);
+        else
+            AppendUtf8(result, code);
+    }
+    return result;
+}
+
+std::string Utf8ToCodePage(std::string_view aText, std::uint32_t aCodePage)
+{
+    if (aCodePage == CpUtf8)
+        return std::string(aText);
+    if (!IsSingleByteCodePage(aCodePage))
+    {
+        auto name = IconvNameOfCodePage(aCodePage);
+        if (name)
+            return ConvertWithIconv(aText, name->c_str(), "UTF-8", "?");
+    }
+    const TSingleByteTable& table = SingleByteTable(aCodePage);
+    const std::u16string utf16 = Utf8ToUtf16(aText);
+    std::string result;
+    result.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i)
+    {
+        char32_t code = utf16[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < utf16.size())
+        {
+            code = 0x10000 + ((code - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u);
+            ++i;
+        }
+        auto found = table.FromUnicode.find(code);
+        result += found != table.FromUnicode.end() ? static_cast<char>(found->second) : '?';
+    }
+    return result;
+}
+
+} // namespace orbis

@@ -1,0 +1,184 @@
+#include "platform/WideString.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// A BSTR points just past a 32-bit byte count, as on Windows, so SysStringLen is O(1) and
+// embedded nulls survive.
+
+BSTR SysAllocStringLen(const OLECHAR* aText, std::uint32_t aLength)
+{
+    auto* block = static_cast<std::uint8_t*>(std::malloc(4 + (std::size_t{aLength} + 1) * sizeof(OLECHAR)));
+    if (!block)
+        return nullptr;
+    const std::uint32_t byteCount = aLength * static_cast<std::uint32_t>(sizeof(OLECHAR));
+    std::memcpy(block, &byteCount, 4);
+    auto* text = reinterpret_cast<OLECHAR*>(block + 4);
+    if (aText)
+        std::memcpy(text, aText, aLength * sizeof(OLECHAR));
+    else
+        std::memset(text, 0, aLength * sizeof(OLECHAR));
+    text[aLength] = 0;
+    return text;
+}
+
+BSTR SysAllocString(const OLECHAR* aText)
+{
+    if (!aText)
+        return nullptr;
+    std::uint32_t length = 0;
+    while (aText[length])
+        ++length;
+    return SysAllocStringLen(aText, length);
+}
+
+void SysFreeString(BSTR aText)
+{
+    if (aText)
+        std::free(reinterpret_cast<std::uint8_t*>(aText) - 4);
+}
+
+std::uint32_t SysStringLen(const OLECHAR* aText)
+{
+    if (!aText)
+        return 0;
+    std::uint32_t byteCount = 0;
+    std::memcpy(&byteCount, reinterpret_cast<const std::uint8_t*>(aText) - 4, 4);
+    return byteCount / static_cast<std::uint32_t>(sizeof(OLECHAR));
+}
+
+namespace orbis
+{
+
+namespace
+{
+
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+void AppendUtf8(std::string& aResult, char32_t aCode)
+{
+    if (aCode < 0x80)
+        aResult += static_cast<char>(aCode);
+    else if (aCode < 0x800)
+    {
+        aResult += static_cast<char>(0xC0 | (aCode >> 6));
+        aResult += static_cast<char>(0x80 | (aCode & 0x3F));
+    }
+    else if (aCode < 0x10000)
+    {
+        aResult += static_cast<char>(0xE0 | (aCode >> 12));
+        aResult += static_cast<char>(0x80 | ((aCode >> 6) & 0x3F));
+        aResult += static_cast<char>(0x80 | (aCode & 0x3F));
+    }
+    else
+    {
+        aResult += static_cast<char>(0xF0 | (aCode >> 18));
+        aResult += static_cast<char>(0x80 | ((aCode >> 12) & 0x3F));
+        aResult += static_cast<char>(0x80 | ((aCode >> 6) & 0x3F));
+        aResult += static_cast<char>(0x80 | (aCode & 0x3F));
+    }
+}
+
+void AppendUtf16(std::u16string& aResult, char32_t aCode)
+{
+    if (aCode < 0x10000)
+        aResult += static_cast<char16_t>(aCode);
+    else
+    {
+        aCode -= 0x10000;
+        aResult += static_cast<char16_t>(0xD800 + (aCode >> 10));
+        aResult += static_cast<char16_t>(0xDC00 + (aCode & 0x3FF));
+    }
+}
+
+/// Decodes one UTF-8 sequence at aPos; an invalid or truncated one consumes one byte and gives U+FFFD.
+char32_t DecodeUtf8At(std::string_view aText, std::size_t& aPos)
+{
+    const auto lead = static_cast<std::uint8_t>(aText[aPos]);
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80)
+    {
+        ++aPos;
+        return lead;
+    }
+    if ((lead & 0xE0) == 0xC0)
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4, code = lead & 0x07, minimum = 0x10000;
+    else
+    {
+        ++aPos;
+        return ReplacementCharacter;
+    }
+    if (aPos + length > aText.size())
+    {
+        ++aPos;
+        return ReplacementCharacter;
+    }
+    for (std::size_t i = 1; i < length; ++i)
+    {
+        const auto next = static_cast<std::uint8_t>(aText[aPos + i]);
+        if ((next & 0xC0) != 0x80)
+        {
+            ++aPos;
+            return ReplacementCharacter;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    {
+        ++aPos;
+        return ReplacementCharacter;
+    }
+    aPos += length;
+    return code;
+}
+
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view aText)
+{
+    std::u16string result;
+    result.reserve(aText.size());
+    for (std::size_t pos = 0; pos < aText.size();)
+        AppendUtf16(result, DecodeUtf8At(aText, pos));
+    return result;
+}
+
+std::string Utf16ToUtf8(std::u16string_view aText)
+{
+    std::string result;
+    result.reserve(aText.size());
+    for (std::size_t i = 0; i < aText.size(); ++i)
+    {
+        char32_t code = aText[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < aText.size() && aText[i + 1] >= 0xDC00 &&
+            aText[i + 1] <= 0xDFFF)
+        {
+            code = 0x10000 + ((code - 0xD800) << 10) + (aText[i + 1] - 0xDC00u);
+            ++i;
+        }
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = ReplacementCharacter;
+        AppendUtf8(result, code);
+    }
+    return result;
+}
+
+TBStr::TBStr(std::string_view aUtf8) : TBStr(std::u16string_view(Utf8ToUtf16(aUtf8))) {}
+
+TBStr::TBStr(std::u16string_view aText)
+    : FText(SysAllocStringLen(aText.data(), static_cast<std::uint32_t>(aText.size())))
+{
+}
+
+TBStr::TBStr(const TBStr& anOther)
+    : FText(anOther.FText ? SysAllocStringLen(anOther.FText, SysStringLen(anOther.FText)) : nullptr)
+{
+}
+
+} // namespace orbis
