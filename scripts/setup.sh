@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libpugixml-dev libpcre2-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  gdal-bin python3-gdal python3-pyshp python3-dbfread
 )
 
 missing=()
