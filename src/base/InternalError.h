@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/Error.h"
+
+#include <string>
+
+namespace orbis
+{
+
+/// A state the program's own logic should never reach, or a value that only a programming error
+/// can produce (an unknown type code, for example). The message reads
+/// "Внутренняя ошибка: <text> (<operation>)".
+class EInternal : public EError
+{
+public:
+    EInternal(const std::string& aText, const std::string& anOperation)
+        : EError("Внутренняя ошибка: " + aText + " (" + anOperation + ")")
+    {
+    }
+};
+
+} // namespace orbis

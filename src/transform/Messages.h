@@ -1,0 +1,23 @@
+#pragma once
+
+// Texts of the transformation model that users see or that other programs rely on.
+
+namespace orbis::messages
+{
+
+inline constexpr const char* InvalidAngle = "Некорректное значение угла";
+inline constexpr const char* StreamExpectsLess = "Ошибка при считывании трансформации. Ожидается \"<\"";
+inline constexpr const char* StreamReadError = "Stream read error";
+inline constexpr const char* ConversionFailed = "Ошибка конвертации";
+/// Followed by the item's class name and a closing double quote.
+inline constexpr const char* SaveToXmlUnknownItem = "TTransformData.SaveToXML не известный тип элемента \"";
+/// Followed by the type text and a closing double quote.
+inline constexpr const char* LoadFromXmlUnknownType =
+    "TTransformData.LoadFomXML не известный тип элемента \"";
+
+inline constexpr const char* TranslationCaption = "Смещение";
+inline constexpr const char* ScalingCaption = "Увел./Сжатие";
+inline constexpr const char* RotationCaption = "Поворот";
+inline constexpr const char* ShearCaption = "Сдвиг";
+
+} // namespace orbis::messages
