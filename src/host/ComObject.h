@@ -1,0 +1,107 @@
+#pragma once
+
+#include "base/Error.h"
+#include "host/HostError.h"
+#include "host/HostMessages.h"
+#include "platform/Com.h"
+#include "platform/ErrorInfo.h"
+#include "platform/WideString.h"
+
+#include <exception>
+#include <new>
+
+namespace orbis
+{
+
+/// IUnknown for a host object implementing the interfaces TInterfaces: QueryInterface answers
+/// each of them (and IUnknown through the first), the count is a plain integer because every
+/// call arrives on the one user-interface thread, and the last Release deletes the object.
+template <class TFirst, class... TRest> class TComObject : public TFirst, public TRest...
+{
+public:
+    TComObject() = default;
+    TComObject(const TComObject&) = delete;
+    TComObject& operator=(const TComObject&) = delete;
+
+    HRESULT ORBIS_STDCALL QueryInterface(REFIID aIid, void** anObject) override
+    {
+        if (!anObject)
+            return E_POINTER;
+        *anObject = nullptr;
+        if (aIid == IUnknown::Iid || aIid == TFirst::Iid)
+            *anObject = static_cast<TFirst*>(this);
+        else
+            (void)((aIid == TRest::Iid ? (*anObject = static_cast<TRest*>(this), true) : false) || ...);
+        if (!*anObject)
+            return E_NOINTERFACE;
+        ++FRefCount;
+        return S_OK;
+    }
+    ULONG ORBIS_STDCALL AddRef() override { return ++FRefCount; }
+    ULONG ORBIS_STDCALL Release() override
+    {
+        const ULONG count = --FRefCount;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
+protected:
+    virtual ~TComObject() = default;
+
+private:
+    ULONG FRefCount = 0;
+};
+
+/// Runs the body of a host method: an error becomes the failing HRESULT with the error text left
+/// for the caller (ReturnComError), so no exception crosses the interface.
+template <class TBody> HRESULT HostCall(TBody&& aBody) noexcept
+{
+    try
+    {
+        aBody();
+        return S_OK;
+    }
+    catch (const EHostError& e)
+    {
+        return ReturnComError(e.Code(), HostMessages::Source, e.what());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return ReturnComError(E_OUTOFMEMORY, HostMessages::Source, "Недостаточно памяти");
+    }
+    catch (const std::exception& e)
+    {
+        return ReturnComError(E_FAIL, HostMessages::Source, e.what());
+    }
+    catch (...)
+    {
+        return ReturnComError(E_FAIL, HostMessages::Source, "Внутренняя ошибка");
+    }
+}
+
+/// Hands a new reference to an out argument; E_POINTER for a null slot.
+template <class TInterface, class TObject> void PutOut(TInterface** aSlot, TObject* anObject)
+{
+    if (!aSlot)
+        throw EHostError("Нулевой указатель результата", E_POINTER);
+    *aSlot = anObject;
+    if (anObject)
+        anObject->AddRef();
+}
+
+inline void PutText(BSTR* aSlot, std::string_view aUtf8)
+{
+    if (!aSlot)
+        throw EHostError("Нулевой указатель результата", E_POINTER);
+    *aSlot = AllocBStr(aUtf8);
+}
+
+template <class T> void PutValue(T* aSlot, T aValue)
+{
+    if (!aSlot)
+        throw EHostError("Нулевой указатель результата", E_POINTER);
+    *aSlot = aValue;
+}
+
+} // namespace orbis

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "base/Error.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orbis
+{
+
+/// A failing SQLite call: the message names the operation and carries SQLite's own text.
+class ESqliteError : public EError
+{
+public:
+    using EError::EError;
+};
+
+/// One prepared statement. Bind indices start at 1, column indices at 0. Every failing call
+/// raises ESqliteError; the statement is reset before it is bound again.
+class TSqliteStatement
+{
+public:
+    TSqliteStatement(sqlite3* aDb, std::string_view aSql);
+    ~TSqliteStatement();
+    TSqliteStatement(const TSqliteStatement&) = delete;
+    TSqliteStatement& operator=(const TSqliteStatement&) = delete;
+
+    /// Resets the statement and clears its bindings, ready for new values.
+    TSqliteStatement& Reset();
+    TSqliteStatement& BindNull(int anIndex);
+    TSqliteStatement& BindInt64(int anIndex, std::int64_t aValue);
+    TSqliteStatement& BindDouble(int anIndex, double aValue);
+    /// The text is copied by SQLite only when aTransient is true; otherwise it must outlive the step.
+    TSqliteStatement& BindText(int anIndex, std::string_view aValue, bool aTransient = true);
+    TSqliteStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue, bool aTransient = true);
+
+    /// Runs one step: true when a row is available.
+    bool Step();
+    /// Runs to the end (for statements without rows).
+    void Execute();
+
+    int ColumnCount() const;
+    bool IsNull(int aColumn) const;
+    int ColumnType(int aColumn) const;
+    std::int64_t Int64(int aColumn) const;
+    double Double(int aColumn) const;
+    std::string Text(int aColumn) const;
+    std::span<const std::uint8_t> Blob(int aColumn) const;
+
+private:
+    [[noreturn]] void Raise(int aCode, std::string_view anOperation) const;
+    sqlite3* FDb;
+    sqlite3_stmt* FStatement = nullptr;
+};
+
+/// An open SQLite database file with a cache of prepared statements (a statement is prepared once
+/// per SQL text and reused). Opening failures and failing statements raise ESqliteError.
+class TSqliteDatabase
+{
+public:
+    /// aCreate: create the file when it is missing; otherwise a missing file raises.
+    TSqliteDatabase(const std::string& aFileName, bool aCreate);
+    ~TSqliteDatabase();
+    TSqliteDatabase(const TSqliteDatabase&) = delete;
+    TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
+
+    /// Runs one or more statements without results.
+    void Exec(std::string_view aSql);
+    /// The cached statement for this SQL text, reset and with its bindings cleared.
+    TSqliteStatement& Prepare(const std::string& aSql);
+    /// Drops every cached statement (after the schema of a table changed).
+    void ClearStatementCache();
+
+    void Begin();
+    void Commit();
+    /// Never raises: used on error paths.
+    void Rollback() noexcept;
+    bool InTransaction() const;
+
+    std::int64_t Changes() const;
+    const std::string& FileName() const { return FFileName; }
+    sqlite3* Handle() const { return FDb; }
+
+private:
+    std::string FFileName;
+    sqlite3* FDb = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<TSqliteStatement>> FStatements;
+};
+
+/// The text as an SQL identifier: in double quotes, with every double quote doubled, so that any
+/// name taken from a file is only ever a name.
+std::string QuoteIdentifier(std::string_view aName);
+
+/// Ends an open transaction with a rollback unless Commit was reached.
+class TSqliteTransaction
+{
+public:
+    explicit TSqliteTransaction(TSqliteDatabase& aDb) : FDb(aDb) { FDb.Begin(); }
+    ~TSqliteTransaction()
+    {
+        if (!FDone)
+            FDb.Rollback();
+    }
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+    void Commit()
+    {
+        FDb.Commit();
+        FDone = true;
+    }
+
+private:
+    TSqliteDatabase& FDb;
+    bool FDone = false;
+};
+
+} // namespace orbis
