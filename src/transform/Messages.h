@@ -15,9 +15,13 @@ inline constexpr const char* SaveToXmlUnknownItem = "TTransformData.SaveToXML н
 inline constexpr const char* LoadFromXmlUnknownType =
     "TTransformData.LoadFomXML не известный тип элемента \"";
 
-inline constexpr const char* TranslationCaption = "Смещение";
-inline constexpr const char* ScalingCaption = "Увел./Сжатие";
-inline constexpr const char* RotationCaption = "Поворот";
-inline constexpr const char* ShearCaption = "Сдвиг";
+inline constexpr const char* StreamWriteError = "Stream write error";
+
+// Captions of the chain's items: the prefix, then the values ("%f" with two decimals).
+inline constexpr const char* TranslationCaption = "Смещение: по X = ";
+inline constexpr const char* ScalingCaption = "Увел./Сжатие: по X = ";
+inline constexpr const char* ShearCaption = "Сдвиг: по X = ";
+inline constexpr const char* CaptionYPart = "; по Y = ";
+inline constexpr const char* RotationCaption = "Поворот: Угол = ";
 
 } // namespace orbis::messages
