@@ -358,12 +358,12 @@ TDbfValue TDbf::ReadValue(int aField) const
     {
         if (ReadUInt32BE(data) == 0 || ReadUInt32BE(data + 4) == 0)
             return value;
-        // Milliseconds since 1 January of year 1, plus one day, as a big-endian double.
+        // Milliseconds since 1 January of year 1 (counted from day 1), as a big-endian double.
         const double milliseconds = std::bit_cast<double>(ReadUInt64BE(data));
-        if (!std::isfinite(milliseconds))
+        if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 1e15)
             return value;
         value.Kind = TDbfValueKind::vkDateTime;
-        value.Number = milliseconds / 86400000.0 - 693595.0;
+        value.Number = DaysToDateTime(milliseconds / 86400000.0 - 693594.0);
         return value;
     }
     case 'T':

@@ -74,6 +74,12 @@ double JulianDayToDateTime(std::int64_t aJulianDay, std::int64_t aMilliseconds)
     return FromDaysAndFraction(days, static_cast<double>(milliseconds) / 86400000.0);
 }
 
+double DaysToDateTime(double aDays)
+{
+    const double days = std::floor(aDays);
+    return FromDaysAndFraction(static_cast<std::int64_t>(days), aDays - days);
+}
+
 std::string DateTimeToIso(double aDateTime)
 {
     if (!std::isfinite(aDateTime) || std::fabs(aDateTime) > 3e6)

@@ -14,6 +14,9 @@ namespace orbis
 std::optional<double> EncodeDate(int aYear, int aMonth, int aDay);
 /// The date-time of a Julian day number and the milliseconds since midnight of that day.
 double JulianDayToDateTime(std::int64_t aJulianDay, std::int64_t aMilliseconds);
+/// The date-time of a count of days since 30 December 1899 that runs on through the day (so
+/// -0.25 is 29 December 1899, 18:00), in the platform's convention.
+double DaysToDateTime(double aDays);
 /// "2001-05-17" when the time of day is 0, else "2001-05-17T10:20:30.000".
 std::string DateTimeToIso(double aDateTime);
 
