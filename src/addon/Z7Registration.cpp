@@ -18,7 +18,7 @@ bool IsSeparator(char aChar)
 
 } // namespace
 
-std::string JoinRegistryKey(std::initializer_list<std::string_view> aParts)
+std::string JoinRegistryKey(const std::vector<std::string_view>& aParts)
 {
     std::string result;
     for (std::string_view part : aParts)

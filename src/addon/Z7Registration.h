@@ -3,9 +3,9 @@
 #include "platform/Com.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbis
 {
@@ -18,7 +18,7 @@ inline constexpr const char* AppliedAddOnsKey = "\\Software\\Norda\\GIS\\Applied
 /// the first non-empty part is taken unchanged; when the text so far ends with a backslash or
 /// slash and the next part begins with one, the trailing one is dropped; when neither has one, a
 /// backslash is inserted.
-std::string JoinRegistryKey(std::initializer_list<std::string_view> aParts);
+std::string JoinRegistryKey(const std::vector<std::string_view>& aParts);
 
 /// The add-on key base for an application key (8-bit text in the system ANSI code page, may be
 /// null or empty).
