@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <iterator>
 #include <sstream>
 
 namespace orbis
@@ -43,8 +44,7 @@ std::string ChainReport(const std::string& aStreamForm, const std::vector<TDPoin
         // The stream form is bytes in the ANSI code page; the command line gives UTF-8.
         std::istringstream stream(Utf8ToAnsi(aStreamForm));
         chain.LoadFromStream(stream);
-        std::string rest;
-        std::getline(stream, rest, '\0');
+        const std::string rest{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
         if (!rest.empty())
             throw EError("unexpected text after the closing \">\": \"" + AnsiToUtf8(rest) + "\"");
     }

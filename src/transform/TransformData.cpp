@@ -28,6 +28,12 @@ int ReadByte(std::istream& aStream)
     return byte;
 }
 
+// Elements only: a processing instruction may carry the same name.
+bool IsTransformElement(const pugi::xml_node& aNode)
+{
+    return aNode.type() == pugi::node_element && std::string_view(aNode.name()) == XmlElement;
+}
+
 // A missing attribute reads as 0; a present one must be a number.
 double XmlNumber(const pugi::xml_node& anElement, const char* aName)
 {
@@ -275,8 +281,13 @@ void TTransformData::LoadFromStrings(const std::vector<std::string>& aList)
 
 void TTransformData::SaveToXML(pugi::xml_node aNode) const
 {
-    while (pugi::xml_node old = aNode.child(XmlElement))
-        aNode.remove_child(old);
+    for (pugi::xml_node child = aNode.first_child(); child;)
+    {
+        const pugi::xml_node next = child.next_sibling();
+        if (IsTransformElement(child))
+            aNode.remove_child(child);
+        child = next;
+    }
     for (const auto& item : FItems)
     {
         if (const auto* translation = dynamic_cast<const TTransformTranslationItem*>(item.get()))
@@ -312,6 +323,8 @@ void TTransformData::LoadFromXML(pugi::xml_node aNode)
             Clear();
             for (pugi::xml_node element : aNode.children(XmlElement))
             {
+                if (!IsTransformElement(element))
+                    continue;
                 const std::string type = element.attribute("Type").value();
                 if (type == "Translation")
                     Add(std::make_unique<TTransformTranslationItem>(XmlNumber(element, "X"),

@@ -277,11 +277,20 @@ TEST_F(TransformDataTest, XmlFormRoundTripsAndRefusesShears)
     pugi::xml_node root = document.append_child("Root");
     root.append_child("Transform").append_attribute("Type").set_value("Stale");
     root.append_child("Other");
+    root.append_child(pugi::node_pi).set_name("Transform"); // not an element: left alone
     chain.SaveToXML(root);
-    EXPECT_EQ(std::distance(root.children("Transform").begin(), root.children("Transform").end()), 3);
+    std::vector<pugi::xml_node> elements;
+    int instructions = 0;
+    for (pugi::xml_node child : root.children("Transform"))
+        if (child.type() == pugi::node_element)
+            elements.push_back(child);
+        else
+            ++instructions;
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(instructions, 1);
     EXPECT_TRUE(root.child("Other")) << "only Transform elements are replaced";
-    EXPECT_STREQ(root.child("Transform").attribute("Type").value(), "Translation");
-    EXPECT_STREQ(root.child("Transform").attribute("Y").value(), "-0.1");
+    EXPECT_STREQ(elements[0].attribute("Type").value(), "Translation");
+    EXPECT_STREQ(elements[0].attribute("Y").value(), "-0.1");
 
     SetDecimalSeparator(',');
     TTransformData loaded;
