@@ -1,6 +1,6 @@
 #pragma once
 
-#include "addon/ComServer.h"
+#include "addon/ComObjectFactory.h"
 
 namespace orbis
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "addon/ComServer.h"
+#include "addon/ComObject.h"
 #include "hostapi/Z7Services.h"
 
 namespace orbis
