@@ -20,6 +20,13 @@ namespace orbis
 namespace
 {
 
+/// Types text of any script: QTest::keyClicks knows only ASCII keys.
+void TypeText(QWidget* aWidget, const QString& aText)
+{
+    for (const QChar ch : aText)
+        QTest::sendKeyEvent(QTest::Click, aWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
 QTreeWidgetItem* AddItem(QTreeWidgetItem* aParent, const char* aText)
 {
     auto* item = new QTreeWidgetItem(aParent, QStringList(QString::fromUtf8(aText)));
@@ -89,7 +96,7 @@ protected:
                   aDefSelected, QString::fromUtf8(aFilter));
         Form.show();
     }
-    void Type(const char* aText) { QTest::keyClicks(Form.FilterEdit(), QString::fromUtf8(aText)); }
+    void Type(const char* aText) { TypeText(Form.FilterEdit(), QString::fromUtf8(aText)); }
 
     TProjectTree Project;
     TSearchInTreeForm Form;
@@ -101,7 +108,7 @@ TEST_F(SearchInTreeTest, BlankFilterShowsNothingAndALetterFillsTheList)
     EXPECT_TRUE(Dump(Form).isEmpty());
     Form.FilterEdit()->clear();
     Type("р");
-    EXPECT_EQ(Dump(Form), Lines({"Карта 1", "  Реки*"}));
+    EXPECT_EQ(Dump(Form), Lines({"Карта 1", ">  Реки*"}));
 }
 
 TEST_F(SearchInTreeTest, MatchesWordStartsShowsAncestorsAndFocusesTheDescendantFirst)
@@ -182,7 +189,7 @@ TEST(SearchInTreeDialogTest, EnterConfirmsThePickAndFindInTreeViewSelectsIt)
                            auto* form = qobject_cast<TSearchInTreeForm*>(QApplication::activeModalWidget());
                            ASSERT_NE(form, nullptr);
                            EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Поиск"));
-                           QTest::keyClicks(form->FilterEdit(), QString::fromUtf8("грунт"));
+                           TypeText(form->FilterEdit(), QString::fromUtf8("грунт"));
                            EXPECT_TRUE(QTest::qWaitFor([&] { return form->Selected() != nullptr; }, 2000));
                            QTest::keyClick(form->FilterEdit(), Qt::Key_Return);
                        });
