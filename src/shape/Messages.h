@@ -1,0 +1,64 @@
+#pragma once
+
+// Texts of the import engine that users see. Formats use printf placeholders and are filled by
+// FormatMessage; tests assert them verbatim.
+
+namespace orbis
+{
+
+inline constexpr const char* SUnknownFileCode = "Неизвестный код файла";
+
+inline constexpr const char* SInfNumber = "Обнаружено Inf число. %s";
+inline constexpr const char* SNanValue = "Обнаружено NAN значение. %s";
+inline constexpr const char* SCoordTooLarge =
+    "Обнаружена координата (%s) со значением больше допустимого. %s";
+inline constexpr const char* SCheckSourceCoord = "Проверка исходной координаты";
+inline constexpr const char* SCheckTransformedCoord = "Проверка трансформированной координаты";
+inline constexpr const char* SPointText = "x: %s, y: %s";
+
+inline constexpr const char* SObjectReadError = "Ошибка чтения объекта (%d): %s";
+inline constexpr const char* SUnknownShapeType = "Объект №%d длиной %dбайт - не опознан тип(%d)";
+inline constexpr const char* SUpdateError = "Ошибка обновления данных: %s";
+inline constexpr const char* SInternalError = "Внутренняя ошибка: %s (%s)";
+
+// Damaged files: what the loop says instead of reading garbage or giving up silently.
+/// Filled with the record's content length in bytes.
+inline constexpr const char* SRecordPastEnd = "Запись длиной %s байт выходит за конец файла";
+/// Filled with the bytes a record needs and the bytes its content length gives.
+inline constexpr const char* SRecordTooShort = "Длина записи (%s байт) меньше необходимой (%s байт)";
+/// Filled with the point count and the record's content length in bytes.
+inline constexpr const char* SBadPointCount = "Число точек %d не соответствует длине записи (%s байт)";
+/// Filled with the part count, the point count and the record's content length in bytes.
+inline constexpr const char* SBadPartCount =
+    "Число частей %d и число точек %d не соответствуют длине записи (%s байт)";
+/// Filled with the part's number (from 0), its start index and the point count.
+inline constexpr const char* SBadPartStart =
+    "Начало части %d (%d) выходит за пределы 0..%d или меньше начала предыдущей части";
+/// Filled with the position reached and the length the header states, both in bytes.
+inline constexpr const char* SFileTruncated =
+    "Файл заканчивается раньше, чем указано в его заголовке (%s байт вместо %s): чтение остановлено";
+/// Filled with the record number and the content length in words.
+inline constexpr const char* SBadRecordLength =
+    "Объект №%d: недопустимая длина записи (%d), чтение файла остановлено";
+/// Filled with the record number and the row number.
+inline constexpr const char* SDeletedRow =
+    "Объект №%d не импортирован: строка %d таблицы атрибутов помечена как удаленная";
+/// Filled with the row count of the table.
+inline constexpr const char* STableTooShort = "В таблице атрибутов меньше строк (%d), чем записей в файле: "
+                                              "остальные объекты импортируются без значений";
+
+// The wizard's summary of a file (page 1).
+inline constexpr const char* SFileSizeCaption = "Размер файла";
+inline constexpr const char* SFeatureCountCaption = "Количество объектов";
+inline constexpr const char* SShapeTypeCaption = "Тип объектов";
+inline constexpr const char* SFieldCountCaption = "Количество полей в таблице";
+inline constexpr const char* SBoundsCaption = "Границы";
+inline constexpr const char* SCodePageCaption = "Кодировка:";
+inline constexpr const char* SBytes = " байт";
+inline constexpr const char* SNotDefined = "Не определено";
+inline constexpr const char* SPointShapes = "Точечные";
+inline constexpr const char* SLineShapes = "Линейные";
+inline constexpr const char* SAreaShapes = "Площадные";
+inline constexpr const char* SMultiPointShapes = "Многоточечные";
+
+} // namespace orbis

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "base/Error.h"
+#include "dbf/FieldType.h"
+#include "hostapi/OrbisApi.h"
+#include "platform/ComPtr.h"
+#include "shape/BufferedReadStream.h"
+#include "shape/Encoding.h"
+#include "transform/CoordSpace.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orbis
+{
+
+class TDbf;
+class TVariant;
+struct TDbfValue;
+
+/// A notification bound to an object; the import passes a null sender.
+using TNotifyEvent = std::function<void(void* aSender)>;
+/// A message sink bound to an object: takes one line of text (UTF-8).
+using TGetStrProc = std::function<void(const std::string& aText)>;
+
+/// A shapefile the reader refuses ("Неизвестный код файла").
+class EShapeFileError : public EError
+{
+public:
+    using EError::EError;
+};
+
+/// One imported table field: its definition's index in the table and its host field name.
+struct TImportFieldInfo
+{
+    std::int32_t FieldDefIndex = 0;
+    std::string FieldName;
+};
+
+using TImportFieldInfoArray = std::vector<TImportFieldInfo>;
+
+/// One shapefile opened for import: the main file (.shp) read through a buffer, the record count
+/// from its index (.shx) and its attribute table (.dbf). The companion files are found regardless
+/// of the case of their names. Construction refuses a file it cannot use with an exception (the
+/// platform's file-open error, "Неизвестный код файла", a stream read error, or the table
+/// reader's error) and closes whatever it had opened.
+///
+/// Import turns each point, polyline, polygon and multipoint record into a host map object with
+/// the values of the table row at the same position. A record that fails (bad coordinates, counts
+/// that do not fit the record, a host refusal) is logged through WriteMessage, its object is
+/// deleted and the run goes on; damaged file structure (a record header past the real end of the
+/// file, a negative record length) ends the loop with one log line, and the changes made so far
+/// are committed. Memory does not grow with the number of records.
+class TShapeFile
+{
+public:
+    TShapeFile(const std::string& aFileName, TEncoding anEncoding);
+    ~TShapeFile();
+    TShapeFile(const TShapeFile&) = delete;
+    TShapeFile& operator=(const TShapeFile&) = delete;
+
+    /// The host map database; must be set before Import.
+    void Init(TComPtr<IOrbisDb> anOrbisDb);
+
+    TEncoding Encoding() const { return FEncoding; }
+    /// Also sets the code page handed to the table reader at the next import (1251, 866, 65001).
+    void SetEncoding(TEncoding aValue);
+    std::uint32_t CodePage() const { return FCodePage; }
+
+    /// Runs the import into the style aStyleID (see the class comment). aNotify, when set, is
+    /// called after each record of a supported type with ProcessedCount already counting it.
+    /// Raises on errors outside a single record: an unknown style, a failure while preparing the
+    /// attribute table, a refused AddObject or DeleteObject, a failed commit ("Ошибка обновления
+    /// данных: %s"), or an error raised by aNotify or WriteMessage.
+    void Import(const TNotifyEvent& aNotify, const std::string& aStyleID, const TCoordSpace& aCoordSpace);
+
+    // The summary read by the constructor.
+    std::int32_t FileCode() const { return FFileCode; }
+    /// The header's file length in 16-bit words, as stored (files of 2 to 4 GB read negative).
+    std::int32_t FileLength() const { return FFileLength; }
+    std::int32_t Version() const { return FVersion; }
+    std::int32_t ShapeType() const { return FShapeType; }
+    /// The number the last record carries, from the last index entry; 0 when the index has no
+    /// entries.
+    std::int32_t FeatureCount() const { return FFeatureCount; }
+    /// The header's bounds, ordered and grown by 1 on every side.
+    const TDRect& Bounds() const { return FBounds; }
+    std::int32_t FieldCount() const { return FFieldCount; }
+    const std::string& FileName() const { return FFileName; }
+    /// The open main file; its Size is the file size shown to the user.
+    const TBufferedReadStream& Stream() const { return *FStream; }
+
+    bool Escape() const { return FEscape; }
+    /// A stop request: the import stops before the next record.
+    void SetEscape(bool aValue) { FEscape = aValue; }
+    void SetWriteMessage(TGetStrProc aWriteMessage) { FWriteMessage = std::move(aWriteMessage); }
+
+    std::int32_t ImportedCount() const { return FImportedCount; }
+    std::int32_t ProcessedCount() const { return FProcessedCount; }
+
+    /// Raises EError when a coordinate is infinite, not a number or larger than 1e20 in
+    /// magnitude, with aContext in the message.
+    static void CheckCoord(const TDPoint& aPoint, const std::string& aContext);
+    /// "x: %s, y: %s" with both coordinates in fixed notation with 18 decimals (scientific
+    /// notation beyond 18 integer digits), in the user's decimal separator.
+    static std::string PointToText(const TDPoint& aPoint);
+    /// The host field type code of a table field kind; 0 for a kind that is not imported.
+    static std::int32_t OrbisFieldType(TFieldType aKind);
+    /// The host field name of a table field: ID (in any case) becomes ID_.
+    static std::string ImportFieldName(const std::string& aName);
+
+private:
+    struct TRecordBounds;
+
+    void ReadFeatureCount();
+    void OpenTable();
+    void ReadFieldCount();
+    void WriteLine(const std::string& aText);
+    void CommitChanges();
+
+    TComPtr<IOrbisSemTable> PrepareSemTable(const std::string& aLayerId, TImportFieldInfoArray& aFieldMap);
+    std::string UniqueTableName(const std::string& aBaseName);
+    std::string NumberedTableName(const std::string& aBaseName);
+    TComPtr<IOrbisSemTable> FindOrCreateSemTable(const std::string& aLayerId, const std::string& aName);
+    static TComPtr<IOrbisDbField> FindDbField(IOrbisDbFields* aFields, const std::string& aName);
+
+    /// Moves to row aRow (from 1) of the table; false when the table has no such row.
+    bool SeekRow(std::int64_t aRow);
+    void WriteValues(IOrbisMapObject* anObject, IOrbisSemTable* aTable,
+                     const TImportFieldInfoArray& aFieldMap, bool aRowExists);
+    TVariant FieldValue(TFieldType aKind, const TDbfValue& aValue) const;
+    std::string DecodeText(const std::string& aText) const;
+
+    void ImportPoint(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace);
+    void ImportMultiPoint(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace);
+    void ImportParts(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace,
+                     bool aPolygon);
+    TComPtr<IOrbisContour> CreateContour(IOrbisMapObject* anObject, const std::string& aStyleID);
+    TDPoint ReadPoint();
+    void AddVertex(IOrbisContourPart* aPart, const TDPoint& aPoint, const TCoordSpace& aSpace);
+    /// Raises when the current record has fewer than aBytes bytes left.
+    void RequireContent(std::int64_t aBytes) const;
+
+    TComPtr<IOrbisDb> FOrbisDb;
+    TComPtr<IOrbisMapObjects> FMapObjects;
+    std::uint32_t FCodePage = 1251;
+    TEncoding FEncoding = TEncoding::enWindows1251;
+    std::int32_t FFileCode = 0;
+    std::int32_t FFileLength = 0;
+    std::int32_t FVersion = 0;
+    std::int32_t FShapeType = 0;
+    std::int32_t FFeatureCount = 0;
+    TDRect FBounds;
+    std::unique_ptr<TBufferedReadStream> FStream;
+    bool FEscape = false;
+    std::unique_ptr<TDbf> FTable;
+    std::int32_t FFieldCount = 0;
+    std::string FFileName;
+    TGetStrProc FWriteMessage;
+    std::int32_t FImportedCount = 0;
+    std::int32_t FProcessedCount = 0;
+
+    // State of the record being imported.
+    std::int64_t FRecordContentEnd = 0; ///< file position where the current record ends
+    bool FTableTooShortLogged = false;
+};
+
+} // namespace orbis
