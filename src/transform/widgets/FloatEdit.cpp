@@ -1,6 +1,7 @@
 #include "transform/widgets/FloatEdit.h"
 
 #include "base/NumberFormat.h"
+#include "transform/widgets/Detail.h"
 #include "transform/widgets/FloatEditIndicator.h"
 #include "transform/widgets/WidgetMessages.h"
 
@@ -13,25 +14,13 @@
 namespace orbis
 {
 
+using detail::TFlagGuard;
+
 namespace
 {
 
 /// Values this close count as equal in the bound checks, so a bound typed in full passes.
 constexpr long double BoundTolerance = 1e-14L;
-
-/// Sets a flag for its lifetime and restores the previous value.
-class TFlagGuard
-{
-public:
-    explicit TFlagGuard(bool& aFlag) : FFlag(aFlag), FOld(aFlag) { FFlag = true; }
-    ~TFlagGuard() { FFlag = FOld; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& FFlag;
-    bool FOld;
-};
 
 std::size_t TemplateIndex(TFloatErrorType aType)
 {
