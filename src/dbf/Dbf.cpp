@@ -257,14 +257,22 @@ void TDbf::Next()
         FEof = true;
         return;
     }
-    std::int64_t count = FFile->RecordCount();
-    for (std::int64_t n = FRecNo + 1; n <= count && LoadRecord(n); ++n)
+    // The count from the file size is looked up again only at the end of the known rows, which is
+    // where rows added by another program meanwhile would show.
+    std::int64_t count = FFile->KnownRecordCount();
+    for (std::int64_t n = FRecNo + 1;; ++n)
+    {
+        if (n > count)
+            count = FFile->RecordCount();
+        if (n > count || !LoadRecord(n))
+            break;
         if (RowVisible())
         {
             FRecNo = n;
             FEof = false;
             return;
         }
+    }
     // At the end the last row stays current.
     FEof = true;
     if (!LoadRecord(FRecNo))

@@ -85,6 +85,8 @@ public:
     /// end-of-file byte not counted. Taken from the current file size, since other programs may
     /// write the table while it is open.
     std::int64_t RecordCount();
+    /// The record count as last taken from the file size (RecordCount takes it anew).
+    std::int64_t KnownRecordCount() const { return FCountedRecords; }
     /// Reads record aRecNo (from 1) into aBuffer (RecordSize bytes). False when the file holds no
     /// such whole record.
     bool ReadRecord(std::int64_t aRecNo, std::uint8_t* aBuffer);

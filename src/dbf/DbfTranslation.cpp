@@ -62,6 +62,7 @@ void TDbfTextDecoder::Append(std::string& aResult, std::string_view aBytes) cons
 {
     if (FTableDriven)
     {
+        aResult.reserve(aResult.size() + aBytes.size() * 2);
         for (const char byte : aBytes)
         {
             const TUtf8Char& entry = FTable[static_cast<std::uint8_t>(byte)];
