@@ -45,6 +45,13 @@ inline constexpr const char* SemTableExists = "В слое уже есть та�
 inline constexpr const char* SemTableNotFound = "Таблица атрибутов \"%s\" не найдена в слое объекта";
 inline constexpr const char* BadLinkType = "Тип связи %s не поддерживается";
 inline constexpr const char* CommitFailed = "Ошибка записи изменений: %s";
+// The import wizard's log lines and question, used by `orbis import`.
+inline constexpr const char* ImportFinished = "Импорт завершен";
+inline constexpr const char* ImportStopped = "Импорт прерван пользователем";
+inline constexpr const char* ProcessedCount = "Обработано объектов: %s";
+inline constexpr const char* ImportedCount = "Импортировано объектов: %s";
+inline constexpr const char* TerritoryTooSmall = "Объекты из файла не умещаются в территорию проекта";
+
 inline constexpr const char* NoIdList = "Индекс %s вне списка из %s идентификаторов";
 
 /// Fills the %s places of aFormat with anArgs in order.

@@ -427,9 +427,12 @@ std::string TMapDatabase::MakeUniqueTableName(std::string_view aName)
         throw EHostError(HostMessages::TableNameEmpty, E_INVALIDARG);
     if (HasNul(aName))
         throw EHostError(HostMessages::Format(HostMessages::BadTableName, {aName}), E_INVALIDARG);
-    std::string candidate(aName);
+    // SQLite keeps names beginning with "sqlite_" for itself, whatever follows them.
+    const std::string base =
+        FoldName(aName).starts_with("sqlite_") ? "_" + std::string(aName) : std::string(aName);
+    std::string candidate = base;
     for (std::int64_t n = 1; DbTableExists(candidate); ++n)
-        candidate = std::string(aName) + std::to_string(n);
+        candidate = base + std::to_string(n);
     return candidate;
 }
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "base/Error.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orbis
+{
+
+/// Wrong use of the command line: the command ends with exit status 2 and its usage.
+class EUsageError : public EError
+{
+public:
+    using EError::EError;
+};
+
+/// The arguments of one command: positional words and options. Options are declared with the
+/// number of values each takes (0 for a flag); an option may be repeated. "--" ends the options.
+/// Unknown options and missing values raise EUsageError.
+class TCliArgs
+{
+public:
+    TCliArgs(const std::vector<std::string>& anArgs, const std::map<std::string, int>& anOptions);
+
+    const std::vector<std::string>& Positional() const { return FPositional; }
+    /// The positional word at anIndex; raises EUsageError naming aWhat when it is missing.
+    const std::string& Required(std::size_t anIndex, const char* aWhat) const;
+    /// Raises EUsageError when more than aCount positional words were given.
+    void AtMost(std::size_t aCount) const;
+
+    bool Has(const std::string& anOption) const { return FValues.contains(anOption); }
+    /// The value of the last occurrence of the option, or aDefault.
+    std::string Value(const std::string& anOption, const std::string& aDefault = {}) const;
+    /// Every value of every occurrence, in order.
+    std::vector<std::string> Values(const std::string& anOption) const;
+
+private:
+    std::vector<std::string> FPositional;
+    std::map<std::string, std::vector<std::string>> FValues;
+};
+
+/// One subcommand of `orbis`: its name, its usage line and what it runs (returning the exit
+/// status; raising EUsageError for wrong use and any other exception for a failure).
+struct TCliCommand
+{
+    std::string Name;
+    std::string Usage;
+    std::function<int(const std::vector<std::string>& anArgs)> Run;
+};
+
+/// The subcommands the executable offers. The Qt-free host registers its own
+/// (RegisterHostCommands); a build with the desktop window adds `gui` to the same table.
+class TCommandTable
+{
+public:
+    void Add(TCliCommand aCommand) { FCommands.push_back(std::move(aCommand)); }
+    const TCliCommand* Find(const std::string& aName) const;
+    const std::vector<TCliCommand>& Commands() const { return FCommands; }
+    /// "usage: ..." lines of every command.
+    std::string UsageText() const;
+
+private:
+    std::vector<TCliCommand> FCommands;
+};
+
+/// Registers init, tree, import, dump, info, dbf, chain and addon.
+void RegisterHostCommands(TCommandTable& aTable);
+
+/// Runs the command named by argv[1]: exit status 0 on success (an import stopped by the user
+/// included), 1 when it raised (the message on stderr), 2 for wrong usage.
+int RunCli(const TCommandTable& aTable, int argc, char** argv);
+
+} // namespace orbis

@@ -1,0 +1,349 @@
+#include "HostTestSupport.h"
+
+#include "host/LocalId.h"
+#include "host/SqliteDatabase.h"
+#include "hostapi/OrbisApi.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+using namespace orbis;
+using namespace orbis::test;
+
+namespace
+{
+
+/// A fresh database with the default project, reached through the automation objects as the
+/// import engine reaches it.
+class HostObjectsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        App = TComPtr<THostApplication>(new THostApplication());
+        App->OpenDatabase(FileName(), TOpenMode::omCreateNew);
+        ASSERT_EQ(App->get_ActiveDb(Db.Out()), S_OK);
+        OleCheck(Db->get_MapObjects(Objects.Out()));
+    }
+
+    std::string FileName() const { return Dir.File("map.sqlite"); }
+
+    std::string StyleId(const std::string& aName) const
+    {
+        for (const TStyleRecord& style : App->MapDb().Styles())
+            if (style.Name == aName)
+                return FormatLocalId(style.Number);
+        return {};
+    }
+    std::string LayerId() const { return FormatLocalId(App->MapDb().Layers().front().Number); }
+
+    /// Creates an attribute table of the layer with the given fields, as the import does.
+    TComPtr<IOrbisSemTable> MakeTable(const std::string& aName,
+                                      std::initializer_list<std::tuple<const char*, int, int>> aFields)
+    {
+        TComPtr<IOrbisLayer> layer;
+        OleCheck(Db->GetLayer(B(LayerId()).Get(), layer.Out()));
+        TComPtr<IOrbisSemTables> tables;
+        OleCheck(layer->get_SemTables(tables.Out()));
+        TComPtr<IOrbisSemTable> table;
+        OleCheck(tables->Add(table.Out()));
+        OleCheck(table->SetName(B(aName).Get()));
+        OleCheck(table->SetTableName(B(aName).Get()));
+        OleCheck(table->SetLinkType(0));
+        TComPtr<IOrbisDbTable> dbTable;
+        OleCheck(table->get_DbTable(dbTable.Out()));
+        TComPtr<IOrbisDbFields> fields;
+        OleCheck(dbTable->get_Fields(fields.Out()));
+        TComPtr<IOrbisSemFieldInfos> infos;
+        OleCheck(table->get_FieldInfos(infos.Out()));
+        for (const auto& [name, type, size] : aFields)
+        {
+            OleCheck(fields->Add(B(name).Get(), type, size, 0, 0));
+            OleCheck(infos->Add(B(name).Get(), B(name).Get(), 0, 0, 0));
+        }
+        OleCheck(dbTable->ApplyChanges());
+        OleCheck(table->Update());
+        return table;
+    }
+
+    /// An object of the layer with one shape of aStyle whose parts hold the given vertices.
+    TComPtr<IOrbisMapObject> MakeObject(const std::string& aStyle, std::vector<std::vector<double>> aParts,
+                                        bool aClosed)
+    {
+        TComPtr<IOrbisMapObject> object;
+        OleCheck(Objects->AddObject(B(LayerId()).Get(), object.Out()));
+        TComPtr<IOrbisShapes> shapes;
+        OleCheck(object->get_Shapes(shapes.Out()));
+        TComPtr<IOrbisShape> shape;
+        OleCheck(shapes->Insert(-1, B(StyleId(aStyle)).Get(), shape.Out()));
+        TComPtr<IOrbisContour> contour;
+        OleCheck(shape->get_Contour(contour.Out()));
+        for (const auto& coords : aParts)
+        {
+            TComPtr<IOrbisContourPart> part;
+            OleCheck(contour->Insert(-1, part.Out()));
+            for (std::size_t i = 0; i + 1 < coords.size(); i += 2)
+                OleCheck(part->InsertVertex(-1, coords[i], coords[i + 1], 0.0));
+            if (aClosed)
+                OleCheck(part->SetClosed(VARIANT_TRUE));
+        }
+        return object;
+    }
+
+    static std::string Id(IOrbisMapObject* anObject)
+    {
+        TBStr id;
+        OleCheck(anObject->get_ID(id.Out()));
+        return id.ToUtf8();
+    }
+
+    static void SetValue(IOrbisMapObject* anObject, const std::string& aTable, const std::string& aField,
+                         const TVariant& aValue)
+    {
+        TComPtr<IOrbisSemData> data;
+        OleCheck(anObject->get_SemData(data.Out()));
+        OleCheck(data->SetValue(B(aTable).Get(), B(aField).Get(), aValue.Pass(), 0));
+    }
+
+    /// Reopens the file the way another process would.
+    std::int64_t Count(const std::string& aSql)
+    {
+        TSqliteDatabase db(FileName(), false);
+        auto& statement = db.Prepare(aSql);
+        return statement.Step() ? statement.Int64(0) : -1;
+    }
+
+    TTempDir Dir;
+    TComPtr<THostApplication> App;
+    TComPtr<IOrbisDb> Db;
+    TComPtr<IOrbisMapObjects> Objects;
+};
+
+} // namespace
+
+TEST_F(HostObjectsTest, StoresObjectsShapesPartsVerticesAndTypedValues)
+{
+    MakeTable("roads", {{"NAME", oftString, 40},
+                        {"POP", oftInteger, 0},
+                        {"AREA", oftFloat, 0},
+                        {"BUILT", oftDate, 0},
+                        {"FLAG", oftBoolean, 0}});
+    auto polygon = MakeObject("Полигоны", {{0, 0, 10, 0, 10, 10, 0, 10}, {2, 2, 3, 2, 3, 3}}, true);
+    SetValue(polygon.Get(), "roads", "NAME", TVariant::FromUtf8("Тверская"));
+    SetValue(polygon.Get(), "roads", "pop", TVariant::FromInt64(5000000000));
+    SetValue(polygon.Get(), "roads", "AREA", TVariant::FromDouble(12.5));
+    SetValue(polygon.Get(), "roads", "BUILT", TVariant::FromDate(37028.0));
+    SetValue(polygon.Get(), "roads", "FLAG", TVariant::FromBool(true));
+    auto point = MakeObject("Полигоны", {{5.5, -7.25}}, false);
+    SetValue(point.Get(), "roads", "NAME", TVariant::Null());
+    OleCheck(Objects->UpdateChanges());
+
+    // Another connection sees the batch; the typed columns are ordinary SQLite columns.
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts WHERE closed = 1"), 2);
+    EXPECT_EQ(Count("SELECT vertex_count FROM orbis_parts WHERE object = " +
+                    std::to_string(*OwnNumberOfLocalId(Id(polygon.Get()))) + " AND idx = 1"),
+              3);
+    EXPECT_EQ(
+        Count("SELECT POP FROM roads WHERE NAME = 'Тверская' AND AREA = 12.5 AND BUILT = '2001-05-17' AND "
+              "FLAG = 1"),
+        5000000000);
+    EXPECT_EQ(Count("SELECT count(*) FROM roads WHERE NAME IS NULL"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM pragma_table_info('roads') WHERE "
+                    "(name = 'NAME' AND type = 'VARCHAR(40)') OR (name = 'POP' AND type = 'INTEGER') OR "
+                    "(name = 'AREA' AND type = 'REAL') OR (name = 'BUILT' AND type = 'DATE') OR "
+                    "(name = 'FLAG' AND type = 'BOOLEAN')"),
+              5);
+
+    TSqliteDatabase db(FileName(), false);
+    auto& statement = db.Prepare("SELECT coords FROM orbis_parts WHERE object = ?1 AND idx = 0");
+    statement.BindInt64(1, *OwnNumberOfLocalId(Id(polygon.Get())));
+    ASSERT_TRUE(statement.Step());
+    const auto blob = statement.Blob(0);
+    ASSERT_EQ(blob.size(), 8 * sizeof(double));
+    double coords[8];
+    std::memcpy(coords, blob.data(), sizeof coords);
+    EXPECT_EQ(coords[2], 10.0);
+    EXPECT_EQ(coords[7], 10.0);
+}
+
+TEST_F(HostObjectsTest, KeepsOnlyCommittedBatches)
+{
+    MakeObject("Точки", {{1, 1}}, false);
+    OleCheck(Objects->UpdateChanges());
+    auto uncommitted = MakeObject("Точки", {{2, 2}}, false);
+    uncommitted.Clear();
+    App->CloseDatabase();
+    Objects.Clear();
+    Db.Clear();
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_shapes"), 1);
+
+    // A new session numbers on from the last commit.
+    App->OpenDatabase(FileName(), TOpenMode::omExisting);
+    OleCheck(App->get_ActiveDb(Db.Out()));
+    OleCheck(Db->get_MapObjects(Objects.Out()));
+    auto next = MakeObject("Точки", {{3, 3}}, false);
+    OleCheck(Objects->UpdateChanges());
+    EXPECT_EQ(Count("SELECT count(DISTINCT num) FROM orbis_objects"), 2);
+}
+
+TEST_F(HostObjectsTest, DeleteObjectRemovesEverythingOfTheObject)
+{
+    MakeTable("t", {{"V", oftInteger, 0}});
+    auto failed = MakeObject("Линии", {{0, 0, 1, 1}}, false);
+    SetValue(failed.Get(), "t", "V", TVariant::FromInt32(1));
+    OleCheck(Objects->DeleteObject(B(Id(failed.Get())).Get()));
+    auto kept = MakeObject("Линии", {{0, 0, 1, 1}}, false);
+    SetValue(kept.Get(), "t", "V", TVariant::FromInt32(2));
+    auto stored = MakeObject("Линии", {{5, 5, 6, 6}}, false);
+    SetValue(stored.Get(), "t", "V", TVariant::FromInt32(3));
+    OleCheck(Objects->UpdateChanges());
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 2);
+
+    // A stored object goes at the next commit, with its shapes, parts and values.
+    const std::string storedId = Id(stored.Get());
+    stored.Clear();
+    OleCheck(Objects->DeleteObject(B(storedId).Get()));
+    EXPECT_EQ(Count("SELECT count(*) FROM t"), 2);
+    OleCheck(Objects->UpdateChanges());
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_shapes"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts"), 1);
+    EXPECT_EQ(Count("SELECT V FROM t"), 2);
+
+    // Deleted objects are gone: a second delete and changes to a deleted object fail.
+    EXPECT_EQ(FailureText(Objects->DeleteObject(B(storedId).Get())), "Объект \"" + storedId + "\" не найден");
+    TComPtr<IOrbisShapes> shapes;
+    OleCheck(failed->get_Shapes(shapes.Out()));
+    TComPtr<IOrbisShape> shape;
+    EXPECT_EQ(FailureText(shapes->Insert(-1, B(StyleId("Линии")).Get(), shape.Out())),
+              "Объект \"" + Id(failed.Get()) + "\" удален");
+}
+
+TEST_F(HostObjectsTest, ObjectChangedAfterItsCommitIsWrittenAgainWhole)
+{
+    auto object = MakeObject("Линии", {{0, 0, 1, 1}}, false);
+    OleCheck(Objects->UpdateChanges());
+    TComPtr<IOrbisShapes> shapes;
+    OleCheck(object->get_Shapes(shapes.Out()));
+    TComPtr<IOrbisShape> shape;
+    OleCheck(shapes->Insert(0, B(StyleId("Точки")).Get(), shape.Out()));
+    OleCheck(Objects->UpdateChanges());
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_shapes"), 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts WHERE shape = 1"), 1);
+}
+
+TEST_F(HostObjectsTest, QuotesTableAndFieldNamesFromOutside)
+{
+    const std::string table = "a\"; DROP TABLE orbis_objects; --";
+    const std::string field = "b\"); DELETE FROM orbis_styles; --";
+    MakeTable(table, {{field.c_str(), oftString, 10}, {"x'y", oftInteger, 0}});
+    auto object = MakeObject("Точки", {{1, 2}}, false);
+    SetValue(object.Get(), table, field, TVariant::FromUtf8("'); DROP TABLE x; --"));
+    SetValue(object.Get(), table, "x'y", TVariant::FromInt32(9));
+    OleCheck(Objects->UpdateChanges());
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_styles"), 3);
+    EXPECT_EQ(Count("SELECT count(*) FROM \"a\"\"; DROP TABLE orbis_objects; --\" WHERE "
+                    "\"b\"\"); DELETE FROM orbis_styles; --\" = '''); DROP TABLE x; --' AND \"x'y\" = 9"),
+              1);
+}
+
+TEST_F(HostObjectsTest, MakeUniqueNameAvoidsEveryTakenName)
+{
+    TComPtr<IOrbisDbTables> tables;
+    OleCheck(Db->get_DbTables(tables.Out()));
+    auto unique = [&](const std::string& aName)
+    {
+        TBStr name;
+        OleCheck(tables->MakeUniqueName(B(aName).Get(), name.Out()));
+        return name.ToUtf8();
+    };
+    auto exists = [&](const std::string& aName)
+    {
+        VARIANT_BOOL result = VARIANT_FALSE;
+        OleCheck(tables->Exists(B(aName).Get(), &result));
+        return result != VARIANT_FALSE;
+    };
+    EXPECT_EQ(unique("roads"), "roads");
+    MakeTable("roads", {});
+    MakeTable("roads1", {});
+    EXPECT_TRUE(exists("ROADS"));
+    EXPECT_EQ(unique("Roads"), "Roads2");
+    EXPECT_EQ(unique("orbis_objects"), "orbis_objects1");
+    EXPECT_EQ(unique("sqlite_stat1"), "_sqlite_stat1");
+    EXPECT_TRUE(exists("sqlite_anything"));
+    EXPECT_FALSE(exists("Дороги"));
+    EXPECT_EQ(FailureText(tables->MakeUniqueName(B("").Get(), TBStr().Out())), "Не задано имя таблицы");
+}
+
+TEST_F(HostObjectsTest, RefusesWithATextTheAddOnCanShow)
+{
+    MakeTable("t", {{"V", oftInteger, 0}});
+    auto object = MakeObject("Точки", {{1, 2}}, false);
+    TComPtr<IOrbisStyle> style;
+    TComPtr<IOrbisLayer> layer;
+    TComPtr<IOrbisMapObject> none;
+    TComPtr<IOrbisSemData> data;
+    OleCheck(object->get_SemData(data.Out()));
+    TComPtr<IOrbisShapes> shapes;
+    OleCheck(object->get_Shapes(shapes.Out()));
+    TComPtr<IOrbisShape> shape;
+    TComPtr<IOrbisLayer> mainLayer;
+    OleCheck(Db->GetLayer(B(LayerId()).Get(), mainLayer.Out()));
+    TComPtr<IOrbisSemTables> semTables;
+    OleCheck(mainLayer->get_SemTables(semTables.Out()));
+    TComPtr<IOrbisSemTable> duplicate;
+    OleCheck(semTables->Add(duplicate.Out()));
+    OleCheck(duplicate->SetName(B("t").Get()));
+    OleCheck(duplicate->SetTableName(B("t").Get()));
+    TComPtr<IOrbisDbTable> dbTable;
+    OleCheck(duplicate->get_DbTable(dbTable.Out()));
+    TComPtr<IOrbisDbFields> fields;
+    OleCheck(dbTable->get_Fields(fields.Out()));
+    TComPtr<IOrbisContour> contour;
+    TComPtr<IOrbisContourPart> part;
+    OleCheck(shapes->Insert(-1, B(StyleId("Точки")).Get(), shape.Out()));
+    OleCheck(shape->get_Contour(contour.Out()));
+    OleCheck(contour->Insert(-1, part.Out()));
+
+    TVariant one = TVariant::FromInt32(1), text = TVariant::FromUtf8("x");
+    const struct
+    {
+        const char* Name;
+        std::function<HRESULT()> Call;
+        std::string Text;
+    } cases[] = {
+        {"unknown style", [&] { return Db->GetStyle(B("00000000FFFF").Get(), style.Out()); },
+         "Стиль \"00000000FFFF\" не найден"},
+        {"unknown layer", [&] { return Db->GetLayer(B("nonsense").Get(), layer.Out()); },
+         "Слой \"nonsense\" не найден"},
+        {"object of an unknown layer", [&] { return Objects->AddObject(B("").Get(), none.Out()); },
+         "Слой \"\" не найден"},
+        {"unknown table", [&] { return data->SetValue(B("x").Get(), B("V").Get(), one.Pass(), 0); },
+         "Таблица атрибутов \"x\" не найдена в слое объекта"},
+        {"unknown field", [&] { return data->SetValue(B("t").Get(), B("W").Get(), one.Pass(), 0); },
+         "Поле \"W\" не найдено в таблице \"t\""},
+        {"wrong type", [&] { return data->SetValue(B("t").Get(), B("V").Get(), text.Pass(), 0); },
+         "Значение нельзя записать в поле \"V\": несовместимый тип"},
+        {"shape index beyond the end",
+         [&] { return shapes->Insert(5, B(StyleId("Точки")).Get(), shape.Out()); },
+         "Неверный индекс 5 (допустимо от -1 до 2)"},
+        {"vertex not a number", [&] { return part->InsertVertex(-1, std::nan(""), 1, 0); },
+         "Недопустимое значение координаты: nan, 1.000000"},
+        {"duplicate attribute table", [&] { return duplicate->Update(); },
+         "В слое уже есть таблица атрибутов \"t\""},
+        {"duplicate field", [&] { return fields->Add(B("v").Get(), oftFloat, 0, 0, 0); },
+         "Поле \"v\" уже есть в таблице \"t\""},
+        {"link column", [&] { return fields->Add(B("ORBIS_OBJECT").Get(), oftFloat, 0, 0, 0); },
+         "Недопустимое имя поля \"ORBIS_OBJECT\""},
+        {"unknown field type", [&] { return fields->Add(B("Z").Get(), 99, 0, 0, 0); },
+         "Неизвестный тип поля 99"},
+        {"link type", [&] { return duplicate->SetLinkType(1); }, "Тип связи 1 не поддерживается"},
+        {"style of another layer", [&] { return shapes->Insert(-1, B(LayerId()).Get(), shape.Out()); },
+         "Стиль \"" + LayerId() + "\" не найден"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FailureText(c.Call()), c.Text) << c.Name;
+}
