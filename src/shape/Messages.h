@@ -22,8 +22,6 @@ inline constexpr const char* SUpdateError = "Ошибка обновления �
 inline constexpr const char* SInternalError = "Внутренняя ошибка: %s (%s)";
 
 // Damaged files: what the loop says instead of reading garbage or giving up silently.
-/// Filled with the record's content length in bytes.
-inline constexpr const char* SRecordPastEnd = "Запись длиной %s байт выходит за конец файла";
 /// Filled with the bytes a record needs and the bytes its content length gives.
 inline constexpr const char* SRecordTooShort = "Длина записи (%s байт) меньше необходимой (%s байт)";
 /// Filled with the point count and the record's content length in bytes.
@@ -37,6 +35,9 @@ inline constexpr const char* SBadPartStart =
 /// Filled with the position reached and the length the header states, both in bytes.
 inline constexpr const char* SFileTruncated =
     "Файл заканчивается раньше, чем указано в его заголовке (%s байт вместо %s): чтение остановлено";
+/// Filled with the record's offset and the file size, both in bytes.
+inline constexpr const char* SRecordPastEnd =
+    "Запись по смещению %s выходит за конец файла (%s байт): чтение остановлено";
 /// Filled with the record number and the content length in words.
 inline constexpr const char* SBadRecordLength =
     "Объект №%d: недопустимая длина записи (%d), чтение файла остановлено";

@@ -208,10 +208,17 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
     while (!FEscape && FStream->Position() < declaredEnd)
     {
         const std::int64_t recordStart = FStream->Position();
-        // A file cut short: stop where it really ends; the objects made so far are committed below.
+        // A file cut short, or a record that runs past its end: stop at the real end with one
+        // line; the objects made so far are committed below.
+        const auto stopAtEnd = [&]
+        {
+            WriteLine(declaredEnd > realEnd
+                          ? FormatMessage(SFileTruncated, {Str(realEnd), Str(declaredEnd)})
+                          : FormatMessage(SRecordPastEnd, {Str(recordStart), Str(realEnd)}));
+        };
         if (recordStart + 12 > realEnd)
         {
-            WriteLine(FormatMessage(SFileTruncated, {Str(realEnd), Str(declaredEnd)}));
+            stopAtEnd();
             break;
         }
         const std::int32_t recordNumber = FStream->ReadInt32BE();
@@ -222,8 +229,13 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
             WriteLine(FormatMessage(SBadRecordLength, {Str(recordNumber), Str(contentLength)}));
             break;
         }
-        const std::int32_t shapeType = FStream->ReadInt32LE();
         const std::int64_t recordEnd = recordStart + 8 + 2 * static_cast<std::int64_t>(contentLength);
+        if (recordEnd > realEnd)
+        {
+            stopAtEnd();
+            break;
+        }
+        const std::int32_t shapeType = FStream->ReadInt32LE();
         FRecordContentEnd = recordEnd;
         ++recordIndex;
 
@@ -300,8 +312,6 @@ void TShapeFile::CommitChanges()
 void TShapeFile::RequireContent(std::int64_t aBytes) const
 {
     const std::int64_t contentBytes = FRecordContentEnd - FStream->Position();
-    if (FRecordContentEnd > FStream->Size())
-        throw EError(FormatMessage(SRecordPastEnd, {Str(FRecordContentEnd - FStream->Position() + 4)}));
     if (aBytes > contentBytes)
         throw EError(FormatMessage(SRecordTooShort, {Str(contentBytes + 4), Str(aBytes + 4)}));
 }

@@ -391,8 +391,7 @@ TEST(ImportTest, StopsAtTheRealEndOfATruncatedFile)
          {FormatMessage(SFileTruncated, {std::to_string(afterThird + 5), std::to_string(full.size())})}},
         {"inside a record's points",
          afterThird + 20,
-         {FormatMessage(SObjectReadError, {"4", FormatMessage(SRecordPastEnd, {"20"})}),
-          FormatMessage(SFileTruncated, {std::to_string(afterThird + 20), std::to_string(full.size())})}},
+         {FormatMessage(SFileTruncated, {std::to_string(afterThird + 20), std::to_string(full.size())})}},
     };
     for (const TCase& c : cases)
     {
@@ -412,6 +411,24 @@ TEST(ImportTest, StopsAtTheRealEndOfATruncatedFile)
         EXPECT_EQ(CommitPoints(run.Host).size(), 1u) << c.Name;
         EXPECT_EQ(CommitPoints(run.Host).back(), static_cast<int>(run.Host.AllObjects().size())) << c.Name;
     }
+}
+
+// A record whose length runs past the end of a file that is as long as its header says: nothing
+// after it can be found, so the loop stops there with one line.
+TEST(ImportTest, StopsAtARecordRunningPastTheEndOfTheFile)
+{
+    TTempDir dir;
+    const std::string shp = WriteCountedPoints(dir, "long.shp", 5);
+    std::vector<std::uint8_t> bytes = ReadFileBytes(shp);
+    const std::size_t fourth = 100 + 3 * 28;
+    bytes[fourth + 6] = 0x03; // content length 10 words becomes 0x030A
+    WriteFileBytes(shp, bytes);
+    TImportRun run;
+    const auto file = run.Import(shp);
+    EXPECT_EQ(run.Log,
+              std::vector<std::string>{FormatMessage(SRecordPastEnd, {std::to_string(fourth), "240"})});
+    EXPECT_EQ(file->ProcessedCount(), 3);
+    EXPECT_EQ(run.Host.CommitCount(), 1);
 }
 
 TEST(ImportTest, FailsRecordsWhoseCountsDoNotFitTheirLength)
