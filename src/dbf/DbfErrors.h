@@ -10,6 +10,8 @@ namespace orbis
 /// Texts of the table reader's refusals. They are the reader's own and are matched verbatim by
 /// callers and tests, so facts about the fault go into EDbfError::Detail, never into these.
 inline constexpr const char* SInvalidDbfFile = "Invalid DBF file.";
+/// A production index file (.mdx) beside the table that cannot be read.
+inline constexpr const char* SInvalidMdxFile = "Invalid MDX file.";
 /// Filled with the descriptor count.
 inline constexpr const char* SInvalidFieldCount = "Invalid field count: %d (must be between 1 and 4095).";
 /// Filled with the full path of the table.

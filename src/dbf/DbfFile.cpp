@@ -415,9 +415,9 @@ void TDbfFile::OpenCompanionFiles()
         FIndexStream = std::make_unique<TFileStream>(FIndexFileName, TFileAccess::faRead);
         // A production index starts with a 512-byte header block and one 32-byte tag header.
         if (FIndexStream->Size() < 544)
-            throw EDbfError("Invalid MDX file.", "the index file \"" + FIndexFileName + "\" has " +
-                                                     std::to_string(FIndexStream->Size()) +
-                                                     " bytes, less than its 544-byte header");
+            throw EDbfError(SInvalidMdxFile, "the index file \"" + FIndexFileName + "\" has " +
+                                                 std::to_string(FIndexStream->Size()) +
+                                                 " bytes, less than its 544-byte header");
     }
 }
 
