@@ -32,9 +32,9 @@ struct TDbfWriterOptions
     std::uint8_t IndexFlag = 0;
     std::uint8_t Terminator = 0x0D;
     bool EofMarker = true;
-    std::optional<std::uint16_t> HeaderSize;
-    std::optional<std::uint16_t> RecordSize;
-    std::optional<std::uint32_t> StoredRecordCount;
+    std::optional<std::uint16_t> HeaderSize = std::nullopt;
+    std::optional<std::uint16_t> RecordSize = std::nullopt;
+    std::optional<std::uint32_t> StoredRecordCount = std::nullopt;
 };
 
 /// A small dBASE table writer for tests, benchmarks, samples and the shapefile writer: header,

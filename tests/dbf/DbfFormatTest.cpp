@@ -782,3 +782,72 @@ TEST(DbfFormatTest, RowsAddedByAnotherWriterWhileOpenAreSeen)
     EXPECT_FALSE(table.Eof());
     EXPECT_EQ(table.GetAsInteger(0), 2);
 }
+
+// The layout checked byte by byte: a hand-written dBASE III table, and the same table from the
+// project's writer.
+TEST(DbfFormatTest, HandWrittenTableMatchesTheWriterAndReads)
+{
+    std::string bytes;
+    bytes += std::string("\x03\x7D\x01\x01", 4);             // version, last update 2025-01-01
+    bytes += std::string("\x02\x00\x00\x00", 4);             // two records
+    bytes += std::string("\x61\x00", 2);                     // header size 97 = 32 + 2 x 32 + 1
+    bytes += std::string("\x0B\x00", 2);                     // record size 11 = 1 + 6 + 4
+    bytes += std::string(16, '\0');                          // reserved
+    bytes += std::string("\x00\xC9\x00\x00", 4);             // index flag, language driver 0xC9, reserved
+    bytes += std::string("NAME\0\0\0\0\0\0\0C\0\0\0\0", 16); // name, type, data address
+    bytes += std::string("\x06\x00", 2) + std::string(14, '\0');
+    bytes += std::string("CODE\0\0\0\0\0\0\0N\0\0\0\0", 16);
+    bytes += std::string("\x04\x00", 2) + std::string(14, '\0');
+    bytes += "\x0D";
+    bytes += " \xC4\xEE\xEC   "
+             "  42";        // "Дом", 42
+    bytes += "*gone    -1"; // deleted
+    bytes += "\x1A";
+    ASSERT_EQ(bytes.size(), 97u + 2 * 11 + 1);
+
+    TTempDir dir;
+    const std::string written =
+        WriteTable(dir, "w.dbf", {{"NAME", 'C', 6}, {"CODE", 'N', 4}},
+                   {{"\xC4\xEE\xEC", "42"}, {"gone", "-1"}}, {.LangId = 0xC9}, {false, true});
+    EXPECT_EQ(ReadAll(written), bytes);
+
+    const std::string file = dir.File("hand.dbf");
+    WriteAll(file, bytes);
+    TDbf table;
+    OpenTable(table, file);
+    EXPECT_EQ(table.DbfVersion(), TXBaseVersion::xBaseV);
+    EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(table.GetAsString(0), "Дом");
+    EXPECT_EQ(table.GetAsInteger(1), 42);
+    ASSERT_TRUE(table.GoToRecord(2));
+    EXPECT_TRUE(table.IsDeleted());
+    EXPECT_EQ(table.GetAsInteger(1), -1);
+}
+
+TEST(DbfFormatTest, HandWrittenDbase7TableReads)
+{
+    std::string bytes;
+    bytes += std::string("\x04\x7D\x01\x01\x01\x00\x00\x00", 8); // version 4, one record
+    bytes += std::string("\xA5\x00\x09\x00", 4);                 // header 165 = 68 + 2 x 48 + 1, record 9
+    bytes += std::string(16, '\0');
+    bytes += std::string("\x00\x00\x00\x00", 4);
+    bytes += std::string(36, '\0');                              // language driver name and reserved
+    bytes += std::string("ID", 2) + std::string(30, '\0') + "+"; // 32-byte name, type
+    bytes += std::string("\x04\x00", 2) + std::string(13, '\0'); // length 4, decimals 0
+    bytes += std::string("AMOUNT", 6) + std::string(26, '\0') + "I";
+    bytes += std::string("\x04\x00", 2) + std::string(13, '\0');
+    bytes += "\x0D";
+    bytes += std::string(" \x80\x00\x00\x05\x7F\xFF\xFF\xFE", 9); // 5, -2
+    ASSERT_EQ(bytes.size(), 165u + 9);
+    TTempDir dir;
+    const std::string file = dir.File("seven.dbf");
+    WriteAll(file, bytes);
+    TDbf table;
+    OpenTable(table, file);
+    EXPECT_EQ(table.DbfVersion(), TXBaseVersion::xBaseVII);
+    ASSERT_EQ(table.FieldCount(), 2);
+    EXPECT_EQ(table.FieldDefs()[0].DataType, TFieldType::ftAutoInc);
+    EXPECT_TRUE(table.FieldDefs()[0].ReadOnly);
+    EXPECT_EQ(table.GetAsInteger(0), 5);
+    EXPECT_EQ(table.GetAsInteger(1), -2);
+}
