@@ -30,6 +30,19 @@ std::size_t FileNameStart(const std::string& aFileName)
     return 0;
 }
 
+// Names are UTF-8 throughout; going through char8_t keeps them so on systems whose narrow
+// file names are in another code page.
+std::filesystem::path ToPath(const std::string& aUtf8)
+{
+    return std::filesystem::path(std::u8string(aUtf8.begin(), aUtf8.end()));
+}
+
+std::string FromPath(const std::filesystem::path& aPath)
+{
+    const std::u8string text = aPath.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool FileExistsHere(const std::filesystem::path& aPath)
 {
     std::error_code error;
@@ -64,7 +77,7 @@ bool SameFileName(const std::string& aLeft, const std::string& aRight)
 
 std::string FindFileIgnoringCase(const std::string& aFileName)
 {
-    if (FileExistsHere(aFileName))
+    if (FileExistsHere(ToPath(aFileName)))
         return aFileName;
     const std::string directory = ExtractFilePath(aFileName);
     const std::string name = ExtractFileName(aFileName);
@@ -73,12 +86,12 @@ std::string FindFileIgnoringCase(const std::string& aFileName)
     std::vector<std::string> matches;
     std::error_code error;
     std::filesystem::directory_iterator entries(
-        directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory), error);
+        directory.empty() ? std::filesystem::path(".") : ToPath(directory), error);
     if (error)
         return aFileName;
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error))
     {
-        const std::string entryName = entries->path().filename().string();
+        const std::string entryName = FromPath(entries->path().filename());
         if (SameFileName(entryName, name) && FileExistsHere(entries->path()))
             matches.push_back(entryName);
     }

@@ -43,6 +43,9 @@ TEST(CompanionFilesTest, FindsCompanionsWhateverTheCaseOfTheirNames)
     EXPECT_EQ(FindCompanionFile(shp, ".dbf"), dir.File("roads.dbf"));
     // Nothing matches: the name as it would be, so that opening it names the missing file.
     EXPECT_EQ(FindCompanionFile(shp, ".cpg"), dir.File("ROADS.cpg"));
+    WriteFileText(dir.File("ДОРОГИ.SHP"), "");
+    WriteFileText(dir.File("дороги.dbf"), "");
+    EXPECT_EQ(FindCompanionFile(dir.File("ДОРОГИ.SHP"), ".dbf"), dir.File("дороги.dbf"));
 }
 
 TEST(CompanionFilesTest, PrefersTheExactName)

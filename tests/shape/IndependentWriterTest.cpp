@@ -6,6 +6,7 @@
 #include "ImportFixture.h"
 #include "shape/CodePageFile.h"
 #include "shape/Messages.h"
+#include "shape/ShapeInfo.h"
 #include "shape/TextCompare.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,11 @@ TEST(IndependentWriterTest, ImportsAttributesWrittenByGdal)
     // in upper case, as the table reader publishes them.
     const TEncoding encoding = ApplyCodePageFile(shp, TEncoding::enWindows1251);
     EXPECT_EQ(encoding, TEncoding::enUtf8);
+    const std::string summary = ShapeInfoText(shp);
+    EXPECT_NE(summary.find("Количество объектов: 2\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Тип объектов: Точечные\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Количество полей в таблице: 5\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Кодировка: UTF 8 (файл points.cpg)\n"), std::string::npos) << summary;
     TImportRun run;
     run.Import(shp, encoding);
     EXPECT_TRUE(run.Log.empty());
