@@ -1,13 +1,10 @@
 #include "ui/FileVersionInfo.h"
 
 #include "base/Error.h"
+#include "platform/ModulePath.h"
 #include "ui/Messages.h"
 
 #include <QFileInfo>
-
-#if defined(__unix__)
-#include <dlfcn.h>
-#endif
 
 namespace orbis
 {
@@ -48,13 +45,9 @@ TFileVersionInfo::TFileVersionInfo(const QString& aFileName, TVersionBlock aBloc
 
 QString TFileVersionInfo::ModuleFileName()
 {
-#if defined(__unix__)
-    // The address of a function of this library tells which file it was loaded from.
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&TFileVersionInfo::ModuleFileName), &info) != 0 && info.dli_fname)
-        return QString::fromLocal8Bit(info.dli_fname);
-#endif
-    return QString();
+    // The address of an object of this module tells which file it was loaded from.
+    static const char anchor = 0;
+    return QString::fromStdString(ModuleFileNameOf(&anchor));
 }
 
 std::unique_ptr<TFileVersionInfo> TFileVersionInfo::TryCreate()
