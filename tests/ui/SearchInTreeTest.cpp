@@ -4,6 +4,7 @@
 #include "base/Error.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -273,6 +274,21 @@ TEST(TreeViewSearchSourceTest, CheckFunctionLeavesOutWholeSubtrees)
     form.Init(std::make_shared<TTreeViewSearchSource>(&project.Tree, nullptr, +skipRoadLayer, project.Roads),
               nullptr, QString::fromUtf8("дор"));
     EXPECT_EQ(Dump(form), Lines({"Карта 2", "  Дороги*", ">    Грунтовые дороги*"}));
+}
+
+TEST(SearchInTreeScreenshotTest, DialogWithAFilterApplied)
+{
+    TProjectTree project;
+    TSearchInTreeForm form;
+    form.SetFilterDelay(0);
+    form.Init(std::make_shared<TTreeViewSearchSource>(&project.Tree, nullptr, nullptr, nullptr), nullptr,
+              QString::fromUtf8("дор"));
+    form.show();
+    QCoreApplication::processEvents();
+    // Beside the test program in the build folder, for a person to look at.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(form.grab().toImage().save(folder + QStringLiteral("/search-dialog.png")));
 }
 
 } // namespace

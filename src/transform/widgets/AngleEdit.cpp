@@ -288,7 +288,13 @@ void TCustomAngleEdit::ShowDegrees(double anAngle)
 {
     try
     {
-        FDegreeEditor->setText(QString::fromStdString(AngleToStr(true, FAngleFormat, anAngle)));
+        // The notation leaves out zero minutes and seconds (+090°); the mask shows them as zeros.
+        QString text = QString::fromStdString(AngleToStr(true, FAngleFormat, anAngle));
+        if (!text.contains(QLatin1Char('\'')))
+            text += QStringLiteral("00'");
+        if (!text.contains(QLatin1Char('"')))
+            text += QStringLiteral("00\"");
+        FDegreeEditor->setText(text);
     }
     catch (const std::exception&)
     {

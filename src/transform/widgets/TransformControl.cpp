@@ -87,7 +87,6 @@ TTransformControl::TTransformControl(QWidget* aParent)
             [this](const QPoint& aPos) { FPopupMenu->exec(FTrLV->viewport()->mapToGlobal(aPos)); });
 
     FRightPanel = new QWidget(this);
-    FRightPanel->setFixedWidth(Scaled(80));
     CreateButtons();
     CreatePopupMenu();
 
@@ -133,14 +132,19 @@ void TTransformControl::CreateButtons()
         {&FUpBtn, widgetmessages::Up, 205, [this] { MoveUp(); }},
         {&FDownBtn, widgetmessages::Down, 230, [this] { MoveDown(); }},
     };
+    int buttonWidth = Scaled(72);
     for (const TButtonSpec& spec : specs)
     {
         auto* button = new QPushButton(Text(spec.Caption), FRightPanel);
-        button->setGeometry(Scaled(4), Scaled(spec.Top), Scaled(72), Scaled(23));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, action = spec.Action] { RunCommand(action); });
         *spec.Button = button;
+        buttonWidth = std::max(buttonWidth, button->sizeHint().width());
     }
+    // A wider font than the designed one must not cut the captions.
+    for (const TButtonSpec& spec : specs)
+        (*spec.Button)->setGeometry(Scaled(4), Scaled(spec.Top), buttonWidth, Scaled(23));
+    FRightPanel->setFixedWidth(std::max(Scaled(80), buttonWidth + 2 * Scaled(4)));
 }
 
 void TTransformControl::CreatePopupMenu()
@@ -250,7 +254,9 @@ void TTransformControl::UpdateList()
     for (int i = 0; i < FItems->Count(); ++i)
     {
         TTransformItem& item = FItems->GetItem(i);
-        auto* row = new QTreeWidgetItem(QStringList(CaptionOf(item)));
+        const QString caption = CaptionOf(item);
+        auto* row = new QTreeWidgetItem(QStringList(caption));
+        row->setToolTip(0, caption); // the column may be narrower than the caption
         row->setData(0, ItemRole, QVariant::fromValue(static_cast<void*>(&item)));
         rows.append(row);
     }
