@@ -137,6 +137,10 @@ TEST_F(SearchInTreeTest, KeepsTheFocusedItemWhileItIsShown)
 {
     Open(Project.Tracks, "дор");
     EXPECT_EQ(Form.Selected(), Project.Tracks);
+    Form.FilterEdit()->selectAll();
+    QCoreApplication::processEvents(); // the dialog then puts the caret after the given filter
+    EXPECT_FALSE(Form.FilterEdit()->hasSelectedText());
+    EXPECT_EQ(Form.FilterEdit()->cursorPosition(), 3);
     Type(" гр");
     EXPECT_EQ(Dump(Form), Lines({"Карта 2", "  Дороги", ">    Грунтовые дороги*"}));
 }

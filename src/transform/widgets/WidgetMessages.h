@@ -37,9 +37,6 @@ inline constexpr const char* DeleteCaption = "Предупреждение";
 inline constexpr const char* DeleteQuestion = "Удалить элемент?";
 inline constexpr const char* PasteNoData =
     "Ошибка вставки данных: буфер обмена не содержит данных в необходимом формате.";
-/// Followed by the reason.
-inline constexpr const char* CannotOpenClipboard = "Cannot open clipboard: ";
-inline constexpr const char* OutOfMemory = "Недостаточно памяти для копирования";
 
 // Item dialogs.
 inline constexpr const char* TranslationDialog = "Смещение";
