@@ -90,7 +90,7 @@ TSearchInTreeForm::TSearchInTreeForm(QWidget* aParent)
     setTabOrder(OK, Cancel);
     setTabOrder(Cancel, SearchTree);
     Filter->setFocus();
-    // Like the designed form, the delay timer runs from creation: it applies the filter once more
+    // The delay timer runs from creation: it applies the filter once more
     // shortly after the dialog opens, keeping the focused item.
     Timer->start();
 }

@@ -181,7 +181,7 @@ void TFloatEdit::PositionIndicator()
     const int b = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     const int side = h - 4 * b;
     const int size = std::max(side - 2, 1);
-    // The geometry of the original control, measured from the client area inside the frame.
+    // A square as tall as the frame allows, at the right end, measured from inside the frame.
     FErrorIndicator->setGeometry(w - h + 2 + b, h / 2 - side / 2, size, size);
 }
 

@@ -141,7 +141,7 @@ void TTransformControl::CreateButtons()
         *spec.Button = button;
         buttonWidth = std::max(buttonWidth, button->sizeHint().width());
     }
-    // A wider font than the designed one must not cut the captions.
+    // A font wider than the one the layout was drawn for must not cut the captions.
     for (const TButtonSpec& spec : specs)
         (*spec.Button)->setGeometry(Scaled(4), Scaled(spec.Top), buttonWidth, Scaled(23));
     FRightPanel->setFixedWidth(std::max(Scaled(80), buttonWidth + 2 * Scaled(4)));
