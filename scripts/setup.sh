@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev
   libsqlite3-dev libpugixml-dev libpcre2-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
   gdal-bin python3-gdal python3-pyshp python3-dbfread
 )
 
