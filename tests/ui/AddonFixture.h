@@ -30,43 +30,62 @@ struct TConnectedAddon
     ~TConnectedAddon() { Addon.Uninitialize(); }
 };
 
-/// Runs aAction on the next modal dialog that opens (a message box, a picker, a file dialog),
-/// polling the event loop; the action closes it. Several can be queued: each waits for a modal
-/// widget other than the one it was queued over.
-inline void WhenModal(std::function<void(QWidget*)> anAction)
+/// Runs an action on the next modal dialog that opens (a message box, a picker, a file dialog),
+/// polling the event loop; the action closes it. The watch ends when the object goes away, so a
+/// dialog that never came cannot trip a later test.
+class [[nodiscard]] TModalWatch
 {
-    QWidget* before = QApplication::activeModalWidget();
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout,
-                     [poll, before, anAction]
-                     {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         if (!modal || modal == before)
-                             return;
-                         poll->stop();
-                         poll->deleteLater();
-                         anAction(modal);
-                     });
-    poll->start();
+public:
+    /// aWanted (optional) picks the dialogs to act on; others are left alone.
+    explicit TModalWatch(std::function<void(QWidget*)> anAction, std::function<bool(QWidget*)> aWanted = {})
+        : FTimer(std::make_unique<QTimer>())
+    {
+        QWidget* before = QApplication::activeModalWidget();
+        FTimer->setInterval(10);
+        QTimer* timer = FTimer.get();
+        auto fired = FFired;
+        QObject::connect(timer, &QTimer::timeout,
+                         [timer, before, anAction, aWanted, fired]
+                         {
+                             QWidget* modal = QApplication::activeModalWidget();
+                             if (!modal || modal == before || (aWanted && !aWanted(modal)))
+                                 return;
+                             timer->stop();
+                             *fired = true;
+                             anAction(modal);
+                         });
+        FTimer->start();
+    }
+    TModalWatch(const TModalWatch&) = delete;
+    TModalWatch& operator=(const TModalWatch&) = delete;
+
+    bool Fired() const { return *FFired; }
+
+private:
+    std::shared_ptr<bool> FFired = std::make_shared<bool>(false);
+    std::unique_ptr<QTimer> FTimer;
+};
+
+inline TModalWatch WhenModal(std::function<void(QWidget*)> anAction)
+{
+    return TModalWatch(std::move(anAction));
 }
 
-/// Clicks the button with the given role in the next message box and records its text.
-inline void AnswerMessageBox(QMessageBox::StandardButton aButton, QString* aText = nullptr,
-                             QString* aTitle = nullptr)
+/// Clicks aButton in the next message box, recording its text and title.
+inline TModalWatch AnswerMessageBox(QMessageBox::StandardButton aButton, QString* aText = nullptr,
+                                    QString* aTitle = nullptr)
 {
-    WhenModal(
+    return TModalWatch(
         [aButton, aText, aTitle](QWidget* aModal)
         {
-            auto* box = qobject_cast<QMessageBox*>(aModal);
-            if (!box)
-                return;
+            auto* box = static_cast<QMessageBox*>(aModal);
             if (aText)
                 *aText = box->text();
             if (aTitle)
                 *aTitle = box->windowTitle();
             box->button(aButton)->click();
-        });
+        },
+        [](QWidget* aModal) { return qobject_cast<QMessageBox*>(aModal) != nullptr; });
 }
 
 } // namespace orbis::test

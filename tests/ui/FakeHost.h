@@ -44,9 +44,11 @@ private:
 class TFakeStyle final : public TComObject<IOrbisStyle>
 {
 public:
-    explicit TFakeStyle(std::string aName) : FName(std::move(aName)) {}
+    TFakeStyle(std::string aName, bool aFailName) : FName(std::move(aName)), FFailName(aFailName) {}
     HRESULT ORBIS_STDCALL get_Name(BSTR* aName) override
     {
+        if (FFailName)
+            return E_FAIL;
         *aName = AllocBStr(FName);
         return S_OK;
     }
@@ -54,6 +56,7 @@ public:
 
 private:
     std::string FName;
+    bool FFailName;
 };
 
 /// A territory that records the values written to it; NaN stands for "never set".
@@ -108,6 +111,8 @@ public:
     TComPtr<TFakeArea> MapArea;
     bool HasDb = true;
     bool HasProjectView = true;
+    /// Styles handed out from now on cannot tell their name.
+    bool FailStyleNames = false;
     int InvalidateCalls = 0;
     int GetMapsCalls = 0;
     HWND MainWindow = 0;
@@ -249,7 +254,7 @@ public:
         const TStyle* style = FindStyle(BStrToUtf8(anId));
         if (!style)
             return E_INVALIDARG;
-        *aStyle = new TFakeStyle(style->Name);
+        *aStyle = new TFakeStyle(style->Name, FailStyleNames);
         (*aStyle)->AddRef();
         return S_OK;
     }

@@ -225,7 +225,7 @@ TEST_F(ProjectTreeFormTest, PickProjectIDReportsOnlyAChangedPick)
     for (const TCase& c : cases)
     {
         const std::string pick = c.Pick ? c.Pick : "";
-        WhenModal(
+        auto watch1 = WhenModal(
             [pick](QWidget* aModal)
             {
                 auto* tree = aModal->findChild<QTreeWidget*>("ProjectTree");
@@ -247,7 +247,7 @@ TEST_F(ProjectTreeFormTest, PickerShowsTheCallersCaptionAndPreselection)
 {
     QString caption;
     QString selected;
-    WhenModal(
+    auto watch2 = WhenModal(
         [&](QWidget* aModal)
         {
             caption = aModal->windowTitle();
@@ -284,7 +284,7 @@ TEST_F(ProjectTreeFormTest, FindItemSelectsTheNodePickedInTheSearchDialog)
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    WhenModal(
+    auto watch3 = WhenModal(
         [](QWidget* aModal)
         {
             auto* search = qobject_cast<TSearchInTreeForm*>(aModal);

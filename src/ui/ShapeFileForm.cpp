@@ -1,0 +1,531 @@
+#include "ui/ShapeFileForm.h"
+
+#include "addon/Messages.h"
+#include "addon/OrbisAPIHelper.h"
+#include "addon/Z7CustomAddon.h"
+#include "platform/CodePages.h"
+#include "platform/FileStream.h"
+#include "platform/OleCheck.h"
+#include "shape/CodePageFile.h"
+#include "shape/CompanionFiles.h"
+#include "shape/ShapeFile.h"
+#include "transform/CoordSpace.h"
+#include "transform/TransformData.h"
+#include "transform/widgets/TransformControl.h"
+#include "ui/AddOnUtils.h"
+#include "ui/FileVersion.h"
+#include "ui/Messages.h"
+#include "ui/Progress.h"
+#include "ui/ProjectTreeForm.h"
+#include "ui/WizardMessages.h"
+#include "ui/WizardRules.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace orbis
+{
+
+namespace
+{
+
+constexpr int PageCount = 3;
+
+QString Tr(const char* aUtf8)
+{
+    return QString::fromUtf8(aUtf8);
+}
+
+QString FromStd(const std::string& aUtf8)
+{
+    return QString::fromStdString(aUtf8);
+}
+
+std::string ToStd(const QString& aText)
+{
+    return aText.toStdString();
+}
+
+QLabel* AddLabel(QGridLayout* aGrid, const char* aText, int aRow, int aColumn,
+                 const char* anObjectName = nullptr)
+{
+    auto* label = new QLabel(Tr(aText));
+    if (anObjectName)
+        label->setObjectName(anObjectName);
+    aGrid->addWidget(label, aRow, aColumn);
+    return label;
+}
+
+} // namespace
+
+TShapeFileForm::TShapeFileForm(TZ7CustomAddon& anAddOn) : FAddOn(anAddOn)
+{
+    BuildControls();
+    FormCreate();
+}
+
+TShapeFileForm::~TShapeFileForm() = default;
+
+void TShapeFileForm::BuildControls()
+{
+    setObjectName("ShapeFileForm");
+    setWindowTitle(Tr(MsgWizardCaption));
+    setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
+    setSizeGripEnabled(true);
+    resize(376, 396);
+    setMinimumSize(376, 396);
+
+    PageControl = new QStackedWidget(this);
+    PageControl->setObjectName("PageControl");
+
+    // Page 1: the file, its summary and its code page.
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    FileNameEdit = new QLineEdit;
+    FileNameEdit->setObjectName("FileNameEdit");
+    FileNameEdit->setReadOnly(true);
+    FileNameEdit->setFocusPolicy(Qt::NoFocus);
+    BrowseBtn = new QPushButton(Tr(MsgBrowse));
+    BrowseBtn->setObjectName("BrowseBtn");
+    GroupBox = new QGroupBox(Tr(MsgInformation));
+    GroupBox->setObjectName("GroupBox");
+    auto* grid = new QGridLayout(GroupBox);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    AddLabel(grid, MsgFileSizeRow, 0, 0);
+    AddLabel(grid, MsgFeatureCountRow, 1, 0);
+    AddLabel(grid, MsgShapeTypeRow, 2, 0);
+    AddLabel(grid, MsgFieldCountRow, 3, 0);
+    AddLabel(grid, MsgBoundsRow, 4, 0);
+    FileSizeLabel = AddLabel(grid, "", 0, 1, "FileSizeLabel");
+    FeatureCountLabel = AddLabel(grid, "", 1, 1, "FeatureCountLabel");
+    ShapeTypeLabel = AddLabel(grid, "", 2, 1, "ShapeTypeLabel");
+    FieldCountLabel = AddLabel(grid, "", 3, 1, "FieldCountLabel");
+    XMinLabel = AddLabel(grid, "XMin", 5, 0, "XMinLabel");
+    YMinLabel = AddLabel(grid, "YMin", 5, 1, "YMinLabel");
+    XMaxLabel = AddLabel(grid, "XMax", 6, 0, "XMaxLabel");
+    YMaxLabel = AddLabel(grid, "YMax", 6, 1, "YMaxLabel");
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(7, 1);
+    auto* encodingLabel = new QLabel(Tr(MsgEncodingLabel));
+    CodePageComboBox = new QComboBox;
+    CodePageComboBox->setObjectName("CodePageComboBox");
+    CodePageComboBox->addItems({"Windows 1251", "MS DOS 866", "UTF 8"});
+    CodePageComboBox->setCurrentIndex(0);
+    encodingLabel->setBuddy(CodePageComboBox);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(2);
+    fileRow->addWidget(FileNameEdit, 1);
+    fileRow->addWidget(BrowseBtn);
+    auto* page1 = new QVBoxLayout(TabSheet1);
+    page1->setContentsMargins(3, 3, 3, 3);
+    page1->addLayout(fileRow);
+    page1->addWidget(GroupBox);
+    page1->addWidget(encodingLabel);
+    page1->addWidget(CodePageComboBox);
+    page1->addStretch(1);
+
+    // Page 2: the style, the error-log switch and the transformation.
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName("TabSheet2");
+    SelectStyleButton = new QPushButton(Tr(MsgSelectStyle));
+    SelectStyleButton->setObjectName("SelectStyleButton");
+    WriteErrorCheckBox = new QCheckBox(Tr(MsgWriteErrors));
+    WriteErrorCheckBox->setObjectName("WriteErrorCheckBox");
+    WriteErrorCheckBox->setChecked(true);
+    TransformControl = new TTransformControl;
+    TransformControl->setObjectName("TransformControl");
+    auto* page2 = new QVBoxLayout(TabSheet2);
+    page2->setContentsMargins(3, 3, 3, 3);
+    page2->addWidget(SelectStyleButton);
+    page2->addWidget(WriteErrorCheckBox);
+    page2->addWidget(TransformControl, 1);
+
+    // Page 3: the run.
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName("TabSheet3");
+    CountLabel = new QLabel(FromStd(CountText(0, 0)));
+    CountLabel->setObjectName("CountLabel");
+    ProgressBar = new QProgressBar;
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setFixedHeight(17);
+    Memo = new QPlainTextEdit;
+    Memo->setObjectName("Memo");
+    Memo->setReadOnly(true);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* page3 = new QVBoxLayout(TabSheet3);
+    page3->setContentsMargins(3, 3, 3, 3);
+    page3->addWidget(CountLabel);
+    page3->addWidget(ProgressBar);
+    page3->addWidget(Memo, 1);
+
+    PageControl->addWidget(TabSheet1);
+    PageControl->addWidget(TabSheet2);
+    PageControl->addWidget(TabSheet3);
+
+    PrevBtn = new QPushButton(Tr(MsgPrev));
+    PrevBtn->setObjectName("PrevBtn");
+    NextBtn = new QPushButton(Tr(MsgNext));
+    NextBtn->setObjectName("NextBtn");
+    CloseBtn = new QPushButton(Tr(MsgClose));
+    CloseBtn->setObjectName("CloseBtn");
+    for (QPushButton* button : {PrevBtn, NextBtn, CloseBtn, BrowseBtn, SelectStyleButton})
+    {
+        button->setAutoDefault(false);
+        if (button != BrowseBtn && button != SelectStyleButton)
+            button->setMinimumWidth(70);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(PrevBtn);
+    buttons->addWidget(NextBtn);
+    buttons->addSpacing(8);
+    buttons->addWidget(CloseBtn);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(8, 8, 8, 8);
+    root->addWidget(PageControl, 1);
+    root->addLayout(buttons);
+
+    OpenDlg = new QFileDialog(this, Tr(MsgOpenDialogTitle), QString(), Tr(MsgOpenDialogFilter));
+    OpenDlg->setObjectName("OpenDlg");
+    OpenDlg->setFileMode(QFileDialog::ExistingFile);
+    OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+
+    Progress = new TProgress(this);
+    Progress->SetProgressBar(ProgressBar);
+    FileVersion = new TFileVersion(this);
+    FileVersion->SetVersionPattern(Tr(VersionPlaceholder));
+    FileVersion->SetShowInFormCaption(true);
+
+    connect(BrowseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseBtnClick(); }); });
+    connect(CodePageComboBox, &QComboBox::activated, this,
+            [this] { Guarded([this] { CodePageComboBoxChange(); }); });
+    connect(SelectStyleButton, &QPushButton::clicked, this,
+            [this] { Guarded([this] { SelectStyleButtonClick(); }); });
+    connect(PrevBtn, &QPushButton::clicked, this, [this] { Guarded([this] { PrevBtnClick(); }); });
+    connect(NextBtn, &QPushButton::clicked, this, [this] { Guarded([this] { NextBtnClick(); }); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
+}
+
+void TShapeFileForm::FormCreate()
+{
+    FShapeFile.reset();
+    FStyleID = TZ7ID();
+    ShowPage(0);
+    UpdateButtons(false);
+    try
+    {
+        FOrbis = FAddOn.GetOrbis();
+        FOrbisDb.Clear();
+        if (FOrbis)
+            OleCheck(FOrbis->get_ActiveDb(FOrbisDb.Out()));
+    }
+    catch (const std::exception& e)
+    {
+        ShowError(e.what());
+    }
+}
+
+int TShapeFileForm::PageIndex() const
+{
+    return PageControl->currentIndex();
+}
+
+void TShapeFileForm::ShowPage(int anIndex)
+{
+    PageControl->setCurrentIndex(anIndex);
+}
+
+TEncoding TShapeFileForm::GetEncoding() const
+{
+    return EncodingOfItemIndex(CodePageComboBox->currentIndex());
+}
+
+void TShapeFileForm::UpdateButtons(bool aFinished)
+{
+    if (aFinished)
+        FFinished = true;
+    const TWizardButtons buttons = WizardButtons(PageIndex(), PageCount, aFinished);
+    PrevBtn->setEnabled(buttons.PrevEnabled);
+    NextBtn->setEnabled(buttons.NextEnabled);
+    NextBtn->setText(Tr(buttons.NextIsDone ? MsgDone : MsgNext));
+    CloseBtn->setText(Tr(buttons.CloseIsStop ? MsgStop : MsgClose));
+}
+
+void TShapeFileForm::BrowseBtnClick()
+{
+    if (!FileNameEdit->text().isEmpty())
+        OpenDlg->setDirectory(QFileInfo(FileNameEdit->text()).absolutePath());
+    if (OpenDlg->exec() == QDialog::Accepted && !OpenDlg->selectedFiles().isEmpty())
+    {
+        const QString fileName = OpenDlg->selectedFiles().first();
+        if (OpenShapeFile(fileName))
+            FileNameEdit->setText(fileName);
+    }
+    // Also after a cancel: the .cpg of the current file wins over a code page chosen by hand.
+    ApplyCodePageFile();
+}
+
+bool TShapeFileForm::OpenShapeFile(const QString& aFileName)
+{
+    FShapeFile.reset();
+    const std::string fileName = ToStd(aFileName);
+    if (!FileExists(fileName))
+        return false;
+    auto shapeFile = std::make_unique<TShapeFile>(fileName, GetEncoding());
+    shapeFile->SetWriteMessage([this](const std::string& aText) { LogMessage(aText); });
+    FileSizeLabel->setText(FromStd(FileSizeText(shapeFile->Stream().Size())));
+    FeatureCountLabel->setText(FromStd(FeatureCountText(shapeFile->FeatureCount())));
+    if (const auto shapeType = ShapeTypeText(shapeFile->ShapeType()))
+        ShapeTypeLabel->setText(FromStd(*shapeType));
+    FieldCountLabel->setText(QString::number(shapeFile->FieldCount()));
+    const TDRect& bounds = shapeFile->Bounds();
+    XMinLabel->setText(FromStd(BoundText("XMin", bounds.XMin)));
+    XMaxLabel->setText(FromStd(BoundText("XMax", bounds.XMax)));
+    YMinLabel->setText(FromStd(BoundText("YMin", bounds.YMin)));
+    YMaxLabel->setText(FromStd(BoundText("YMax", bounds.YMax)));
+    FShapeFile = std::move(shapeFile);
+    return true;
+}
+
+void TShapeFileForm::ApplyCodePageFile()
+{
+    const std::string fileName = ToStd(FileNameEdit->text());
+    if (ExtractFileName(fileName).empty())
+        return;
+    const TCodePageFile codePageFile = ReadCodePageFile(fileName);
+    if (!codePageFile.Exists)
+        return;
+    if (codePageFile.Encoding)
+        CodePageComboBox->setCurrentIndex(ItemIndexOfEncoding(*codePageFile.Encoding));
+    CodePageComboBoxChange();
+}
+
+void TShapeFileForm::CodePageComboBoxChange()
+{
+    if (FShapeFile)
+        FShapeFile->SetEncoding(GetEncoding());
+}
+
+void TShapeFileForm::SelectStyleButtonClick()
+{
+    TOrbisAPIHelper helper(FAddOn.GetOrbis());
+    if (PickProjectID(helper, FAddOn, Tr(MsgPickStyleCaption), FStyleID, TIDHolderKind::idStyle))
+        SelectStyleButton->setText(Tr(MsgImportInto) +
+                                   StyleNameOrDefault(helper, FAddOn, FStyleID, QString()));
+}
+
+void TShapeFileForm::PrevBtnClick()
+{
+    if (PageIndex() > 0)
+        ShowPage(PageIndex() - 1);
+    UpdateButtons(false);
+}
+
+void TShapeFileForm::NextBtnClick()
+{
+    switch (PageIndex())
+    {
+    case 0:
+        CheckTerritoryAndGo();
+        break;
+    case 1:
+        RunImport();
+        break;
+    default:
+        break;
+    }
+}
+
+void TShapeFileForm::RequireDb() const
+{
+    if (!FOrbisDb)
+        throw EError(messages::DatabaseClosed);
+}
+
+void TShapeFileForm::CheckTerritoryAndGo()
+{
+    const QString fileName = FileNameEdit->text();
+    // A browse that failed to open another file leaves the old name but no open file.
+    if (fileName.isEmpty() || !FileExists(ToStd(fileName)) || !FShapeFile)
+        throw EError(MsgNoFileName);
+    RequireDb();
+    const TDRect bounds = FShapeFile->Bounds();
+    TZ7ProjectInfo project{};
+    FAddOn.MapProject().GetProjectInfo(project);
+    TZ7AreaInfo area{};
+    FAddOn.GISDatabase().GetAreaInfo(project.AreaID.Bytes(), area);
+    const TDRect territory{area.XMin, area.YMin, area.XMax, area.YMax};
+    if (!BoundsFitTerritory(bounds, territory))
+    {
+        QMessageBox question(QMessageBox::Question, Tr(MsgAttention), Tr(MsgTerritoryTooSmall),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        question.setObjectName("TerritoryQuestion");
+        if (question.exec() != QMessageBox::Yes)
+            return;
+    }
+    GrowTerritory(bounds);
+    ShowPage(1);
+    UpdateButtons(false);
+}
+
+TComPtr<IOrbisArea> TShapeFileForm::FindTerritoryArea()
+{
+    RequireDb();
+    TComPtr<IOrbisArea> result;
+    TComPtr<IOrbisAreas> areas;
+    OleCheck(FOrbisDb->get_Areas(areas.Out()));
+    std::int32_t count = 0;
+    if (areas)
+        OleCheck(areas->get_Count(&count));
+    if (count == 1)
+    {
+        OleCheck(areas->Item(0, result.Out()));
+        return result;
+    }
+    TComPtr<IOrbisProjectView> view;
+    OleCheck(FOrbis->get_ActiveProjectView(view.Out()));
+    if (!view)
+        return result;
+    TComPtr<IOrbisMapView> mapView;
+    OleCheck(view->get_ActiveMap(mapView.Out()));
+    if (!mapView)
+        return result;
+    TComPtr<IOrbisMap> map;
+    OleCheck(mapView->get_Map(map.Out()));
+    if (map)
+        OleCheck(map->get_Area(result.Out()));
+    return result;
+}
+
+void TShapeFileForm::GrowTerritory(const TDRect& aBounds)
+{
+    TComPtr<IOrbisArea> area = FindTerritoryArea();
+    if (!area)
+        return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    OleCheck(area->GetX1(&x1));
+    OleCheck(area->GetY1(&y1));
+    OleCheck(area->GetX2(&x2));
+    OleCheck(area->GetY2(&y2));
+    const TGrownArea grown = GrowArea(x1, y1, x2, y2, aBounds);
+    if (grown.X1)
+        OleCheck(area->SetX1(*grown.X1));
+    if (grown.Y1)
+        OleCheck(area->SetY1(*grown.Y1));
+    if (grown.X2)
+        OleCheck(area->SetX2(*grown.X2));
+    if (grown.Y2)
+        OleCheck(area->SetY2(*grown.Y2));
+    OleCheck(area->Update());
+    TComPtr<IOrbisMainWindow> mainWindow;
+    OleCheck(FOrbis->get_MainWindow(mainWindow.Out()));
+    TComPtr<IOrbisMapWindow> mapWindow;
+    if (mainWindow)
+        OleCheck(mainWindow->get_MapWindow(mapWindow.Out()));
+    if (mapWindow)
+        OleCheck(mapWindow->Invalidate());
+}
+
+void TShapeFileForm::RunImport()
+{
+    if (FStyleID.Length == 0)
+        throw EError(MsgNoStyle);
+    if (!FShapeFile)
+        throw EError(MsgNoFileName);
+    RequireDb();
+    ShowPage(2);
+    try
+    {
+        UpdateButtons(false);
+        FShapeFile->SetEscape(false);
+        Progress->Start(QString(), FShapeFile->FeatureCount());
+        TCoordSpace space;
+        InitCoordSpace(space);
+        {
+            TTransformData chain;
+            TransformControl->GetData(chain);
+            chain.AddToCoordSpace(space);
+        }
+        FShapeFile->Init(FOrbisDb);
+        FShapeFile->Import([this](void* aSender) { ImportNotify(aSender); }, AnsiToUtf8(FStyleID.Bytes()),
+                           space);
+        LogMessage("");
+        LogMessage(FShapeFile->Escape() ? MsgImportStopped : MsgImportFinished);
+        LogMessage("");
+        LogMessage(ToStd(Tr(MsgProcessedCount).arg(FShapeFile->ProcessedCount())));
+        LogMessage(ToStd(Tr(MsgImportedCount).arg(FShapeFile->ImportedCount())));
+        QMessageBox done(QMessageBox::NoIcon, ApplicationCaption(), Tr(MsgImportFinished), QMessageBox::Ok,
+                         this);
+        done.setObjectName("ImportFinishedBox");
+        done.exec();
+    }
+    catch (...)
+    {
+        Progress->SetPos(0);
+        UpdateButtons(true);
+        throw;
+    }
+    Progress->SetPos(0);
+    UpdateButtons(true);
+}
+
+void TShapeFileForm::ImportNotify(void* /*aSender*/)
+{
+    const std::int32_t processed = FShapeFile->ProcessedCount();
+    const std::int32_t total = FShapeFile->FeatureCount();
+    if (!IsProgressRefreshDue(processed, total))
+        return;
+    Progress->SetPos(processed);
+    CountLabel->setText(FromStd(CountText(processed, total)));
+    // Lets the stop button and repainting work while the import holds the UI thread.
+    QCoreApplication::processEvents();
+}
+
+void TShapeFileForm::LogMessage(const std::string& aText)
+{
+    if (WriteErrorCheckBox->isChecked())
+        Memo->appendPlainText(FromStd(aText));
+}
+
+void TShapeFileForm::CloseBtnClick()
+{
+    if (!FFinished && PageIndex() == PageCount - 1)
+    {
+        if (FShapeFile)
+            FShapeFile->SetEscape(true);
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
+void TShapeFileForm::reject()
+{
+    // Escape or the title bar's close button while the import runs ask it to stop, as "Прервать"
+    // does; the dialog cannot go away under the running import.
+    if (!FFinished && PageIndex() == PageCount - 1)
+    {
+        if (FShapeFile)
+            FShapeFile->SetEscape(true);
+        return;
+    }
+    TDllForm::reject();
+}
+
+} // namespace orbis
