@@ -6,6 +6,7 @@
 #include "host/LocalId.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/FileStream.h"
+#include "platform/WideString.h"
 
 #include <algorithm>
 #include <bit>
@@ -230,6 +231,7 @@ void TMapDatabase::Load()
         table->Id = s.Int64(0);
         table->Layer = s.Int64(1);
         table->Name = s.Text(2);
+        table->Name16 = Utf8ToUtf16(table->Name);
         table->TableName = s.Text(3);
         table->LinkType = static_cast<std::int32_t>(s.Int64(4));
         FSemTables.push_back(std::move(table));
@@ -256,8 +258,8 @@ void TMapDatabase::LoadDbTables()
         auto& s =
             FSql.Prepare("SELECT name, type, size FROM orbis_dbfields WHERE table_name = ?1 ORDER BY ord");
         for (s.BindText(1, name); s.Step();)
-            table->Fields.push_back(
-                {s.Text(0), static_cast<std::int32_t>(s.Int64(1)), static_cast<std::int32_t>(s.Int64(2))});
+            table->Fields.push_back({s.Text(0), static_cast<std::int32_t>(s.Int64(1)),
+                                     static_cast<std::int32_t>(s.Int64(2)), Utf8ToUtf16(s.Text(0))});
         // A table the user dropped by hand is no longer there; it will be created again when needed.
         table->Exists = DbTableExists(name);
         if (!table->Exists)
@@ -473,7 +475,7 @@ void TMapDatabase::AddDbField(TDbTableRecord& aTable, std::string_view aName, st
     if (aSize < 0)
         throw EHostError(HostMessages::Format(HostMessages::BadFieldSize, {std::to_string(aSize)}),
                          E_INVALIDARG);
-    aTable.Pending.push_back({std::string(aName), aType, aSize});
+    aTable.Pending.push_back({std::string(aName), aType, aSize, Utf8ToUtf16(aName)});
 }
 
 void TMapDatabase::ApplyDbTableChanges(TDbTableRecord& aTable)
@@ -610,6 +612,7 @@ TSemTableRecord* TMapDatabase::SaveSemTable(TSemTableRecord* anExisting, const T
         record->Layer = aDescription.Layer;
     }
     record->Name = aDescription.Name;
+    record->Name16 = Utf8ToUtf16(record->Name);
     record->TableName = aDescription.TableName;
     record->LinkType = aDescription.LinkType;
     record->FieldInfos.insert(record->FieldInfos.end(), anAddedFieldInfos.begin(), anAddedFieldInfos.end());
@@ -687,37 +690,48 @@ std::size_t TMapDatabase::InsertShape(TObjectData& anObject, std::int32_t anInde
     return position;
 }
 
-void TMapDatabase::SetValue(TObjectData& anObject, std::string_view aTable, std::string_view aField,
+void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, std::u16string_view aField,
                             const VARIANT& aValue)
 {
     Touch(anObject);
     TSemTableRecord* semTable = nullptr;
     for (const auto& table : FSemTables)
-        if (table->Layer == anObject.Layer && table->Name == aTable)
+        if (table->Layer == anObject.Layer && table->Name16 == aTable)
         {
             semTable = table.get();
             break;
         }
     if (!semTable)
-        throw EHostError(HostMessages::Format(HostMessages::SemTableNotFound, {aTable}), E_INVALIDARG);
+        throw EHostError(HostMessages::Format(HostMessages::SemTableNotFound, {Utf16ToUtf8(aTable)}),
+                         E_INVALIDARG);
     TDbTableRecord& storage = *semTable->Storage;
     if (!storage.Exists)
         throw EHostError(HostMessages::Format(HostMessages::TableNotCreated, {storage.Name}));
 
-    std::size_t index = storage.Fields.size();
-    for (std::size_t i = 0; i < storage.Fields.size() && index == storage.Fields.size(); ++i)
-        if (storage.Fields[i].Name == aField)
+    const std::size_t count = storage.Fields.size();
+    std::size_t index = count;
+    for (std::size_t i = 0; i < count && index == count; ++i)
+        if (storage.Fields[i].Name16 == aField)
             index = i;
-    if (index == storage.Fields.size())
+    if (index == count)
     {
-        const std::string folded = FoldName(aField);
-        for (std::size_t i = 0; i < storage.Fields.size() && index == storage.Fields.size(); ++i)
-            if (FoldName(storage.Fields[i].Name) == folded)
+        // Field names compare as SQLite compares them: without regard to the case of ASCII letters.
+        auto fold = [](char16_t c)
+        { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+        auto equal = [&](std::u16string_view a, std::u16string_view b)
+        {
+            return a.size() == b.size() &&
+                   std::equal(a.begin(), a.end(), b.begin(),
+                              [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+        };
+        for (std::size_t i = 0; i < count && index == count; ++i)
+            if (equal(storage.Fields[i].Name16, aField))
                 index = i;
     }
-    if (index == storage.Fields.size())
-        throw EHostError(HostMessages::Format(HostMessages::FieldNotFound, {aField, storage.Name}),
-                         E_INVALIDARG);
+    if (index == count)
+        throw EHostError(
+            HostMessages::Format(HostMessages::FieldNotFound, {Utf16ToUtf8(aField), storage.Name}),
+            E_INVALIDARG);
     const TDbFieldRecord& field = storage.Fields[index];
     TCellValue cell = CellFromVariant(aValue, field.Type, field.Name);
 
@@ -729,9 +743,10 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::string_view aTable, std:
     {
         anObject.Rows.push_back({&storage, {}});
         row = &anObject.Rows.back();
+        row->Cells.reserve(count);
     }
     if (row->Cells.size() <= index)
-        row->Cells.resize(storage.Fields.size());
+        row->Cells.resize(count);
     row->Cells[index] = std::move(cell);
 }
 
@@ -754,16 +769,23 @@ void TMapDatabase::DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer)
     }
 }
 
+TSqliteStatement& TMapDatabase::Statement(TSqliteStatement*& aSlot, const char* aSql)
+{
+    if (!aSlot)
+        aSlot = &FSql.Prepare(aSql);
+    return aSlot->Reset();
+}
+
 void TMapDatabase::InsertRows(const TObjectData& anObject)
 {
-    FSql.Prepare("INSERT INTO orbis_objects(num, layer) VALUES(?1, ?2)")
+    Statement(FInsertObject, "INSERT INTO orbis_objects(num, layer) VALUES(?1, ?2)")
         .BindInt64(1, anObject.Number)
         .BindInt64(2, anObject.Layer)
         .Execute();
     for (std::size_t s = 0; s < anObject.Shapes.size(); ++s)
     {
         const TShapeData& shape = *anObject.Shapes[s];
-        FSql.Prepare("INSERT INTO orbis_shapes(object, idx, style) VALUES(?1, ?2, ?3)")
+        Statement(FInsertShape, "INSERT INTO orbis_shapes(object, idx, style) VALUES(?1, ?2, ?3)")
             .BindInt64(1, anObject.Number)
             .BindInt64(2, static_cast<std::int64_t>(s))
             .BindInt64(3, shape.Style)

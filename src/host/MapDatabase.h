@@ -103,8 +103,9 @@ public:
     }
     /// Appends or inserts (0 to count) a shape of a style of the object's layer; returns its index.
     std::size_t InsertShape(TObjectData& anObject, std::int32_t anIndex, std::string_view aStyleId);
-    /// Writes one value: aTable is the attribute table's name in the object's layer.
-    void SetValue(TObjectData& anObject, std::string_view aTable, std::string_view aField,
+    /// Writes one value: aTable is the attribute table's name in the object's layer. The names
+    /// come as the automation call passes them (UTF-16) and are compared without conversion.
+    void SetValue(TObjectData& anObject, std::u16string_view aTable, std::u16string_view aField,
                   const VARIANT& aValue);
     /// Writes the open batch in one transaction. On failure nothing of it is stored and the batch
     /// stays open.
@@ -130,6 +131,7 @@ private:
     std::string MetaValue(std::string_view aKey);
     void SetMetaValue(std::string_view aKey, std::string_view aValue);
     static std::string FoldName(std::string_view aName);
+    TSqliteStatement& Statement(TSqliteStatement*& aSlot, const char* aSql);
 
     TSqliteDatabase FSql;
     std::string FSpaceId;
@@ -145,6 +147,11 @@ private:
     std::unordered_map<std::int64_t, TObjectData*> FLiveObjects;
     std::vector<std::shared_ptr<TObjectData>> FBatch;
     std::unordered_set<std::int64_t> FDeletes; ///< stored objects to delete at the commit
+
+    // The statements of every commit, prepared once.
+    TSqliteStatement* FInsertObject = nullptr;
+    TSqliteStatement* FInsertShape = nullptr;
+    TSqliteStatement* FInsertPart = nullptr;
 };
 
 } // namespace orbis

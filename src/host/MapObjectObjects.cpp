@@ -45,6 +45,9 @@ public:
                     convexity.assign(count, 0.0);
                 if (anIndex < 0)
                 {
+                    // Parts usually get tens of vertices: start with room for 16 rather than 1.
+                    if (coords.capacity() == 0)
+                        coords.reserve(32);
                     coords.push_back(aX);
                     coords.push_back(aY);
                     if (!convexity.empty())
@@ -163,8 +166,12 @@ public:
     }
     HRESULT ORBIS_STDCALL SetValue(BSTR aTable, BSTR aField, VARIANT aValue, std::int32_t) override
     {
-        return HostCall([&]
-                        { FOwner->Db().SetValue(*FObject, BStrToUtf8(aTable), BStrToUtf8(aField), aValue); });
+        return HostCall(
+            [&]
+            {
+                FOwner->Db().SetValue(*FObject, {aTable ? aTable : u"", SysStringLen(aTable)},
+                                      {aField ? aField : u"", SysStringLen(aField)}, aValue);
+            });
     }
 
 private:

@@ -52,6 +52,7 @@ struct TDbFieldRecord
     std::string Name;
     std::int32_t Type = 0;
     std::int32_t Size = 0;
+    std::u16string Name16; ///< Name as the automation calls pass it, for lookups without conversion
 };
 
 /// A database table of the host: one SQLite table with a typed column per field and the column
@@ -85,6 +86,7 @@ struct TSemTableRecord
     std::int32_t LinkType = 0;
     std::vector<TSemFieldRecord> FieldInfos;
     TDbTableRecord* Storage = nullptr; ///< the database table TableName
+    std::u16string Name16;             ///< Name as the automation calls pass it
 };
 
 /// One attribute value as stored: SQL NULL, integer, real, text (UTF-8) or bytes.

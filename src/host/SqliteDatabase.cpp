@@ -194,11 +194,6 @@ TSqliteStatement& TSqliteDatabase::Prepare(const std::string& aSql)
     return found->second->Reset();
 }
 
-void TSqliteDatabase::ClearStatementCache()
-{
-    FStatements.clear();
-}
-
 void TSqliteDatabase::Begin()
 {
     Exec("BEGIN IMMEDIATE");

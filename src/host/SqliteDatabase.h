@@ -73,10 +73,9 @@ public:
 
     /// Runs one or more statements without results.
     void Exec(std::string_view aSql);
-    /// The cached statement for this SQL text, reset and with its bindings cleared.
+    /// The cached statement for this SQL text, reset and with its bindings cleared. It stays valid
+    /// as long as the database is open (SQLite prepares it again itself after schema changes).
     TSqliteStatement& Prepare(const std::string& aSql);
-    /// Drops every cached statement (after the schema of a table changed).
-    void ClearStatementCache();
 
     void Begin();
     void Commit();
