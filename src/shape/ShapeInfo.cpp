@@ -23,7 +23,9 @@ inline constexpr const char* SCodePageFromFile = "%s (файл %s)";
 inline constexpr const char* SCodePageNotRecognised = "%s (файл %s: \"%s\" не распознан)";
 inline constexpr const char* SEmptyTable =
     "Таблица атрибутов \"%s\" пуста или повреждена: размер заголовка или записи равен 0";
+inline constexpr const char* STableRefused = "Таблица атрибутов \"%s\": %s";
 inline constexpr const char* SDamagedFile = "Файл \"%s\" или его индекс поврежден или обрезан (%s)";
+inline constexpr const char* SNotAShapeFile = "Файл \"%s\" не является Shape-файлом: %s";
 
 } // namespace
 
@@ -44,12 +46,11 @@ std::string ShapeTypeCaption(std::int32_t aShapeType)
     }
 }
 
-std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEncoding)
+std::unique_ptr<TShapeFile> OpenShapeFileNamingFaults(const std::string& aShpFileName, TEncoding anEncoding)
 {
-    std::unique_ptr<TShapeFile> file;
     try
     {
-        file = std::make_unique<TShapeFile>(aShpFileName, aDefaultEncoding);
+        return std::make_unique<TShapeFile>(aShpFileName, anEncoding);
     }
     catch (const EDbfAbort&)
     {
@@ -60,6 +61,22 @@ std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEnc
     {
         throw EError(FormatMessage(SDamagedFile, {aShpFileName, error.what()}));
     }
+    catch (const EDbfError& error)
+    {
+        // The reader's refusal texts do not name the table, which is not the file the user gave.
+        const std::string detail = error.Detail().empty() ? std::string() : " (" + error.Detail() + ")";
+        throw EError(
+            FormatMessage(STableRefused, {FindCompanionFile(aShpFileName, ".dbf"), error.what() + detail}));
+    }
+    catch (const EShapeFileError& error)
+    {
+        throw EError(FormatMessage(SNotAShapeFile, {aShpFileName, error.what()}));
+    }
+}
+
+std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEncoding)
+{
+    const std::unique_ptr<TShapeFile> file = OpenShapeFileNamingFaults(aShpFileName, aDefaultEncoding);
     const TCodePageFile codePageFile = ReadCodePageFile(aShpFileName);
     const TEncoding encoding = codePageFile.Encoding.value_or(aDefaultEncoding);
 

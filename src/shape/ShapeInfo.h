@@ -2,10 +2,13 @@
 
 #include "shape/Encoding.h"
 
+#include <memory>
 #include <string>
 
 namespace orbis
 {
+
+class TShapeFile;
 
 /// The summary the import wizard shows of a shapefile before importing it, plus the code page
 /// that the .cpg beside it selects, as lines of text (UTF-8, "\n" after each):
@@ -28,6 +31,12 @@ namespace orbis
 /// correct its header in place, as the import does.
 std::string ShapeInfoText(const std::string& aShpFileName,
                           TEncoding aDefaultEncoding = TEncoding::enWindows1251);
+
+/// Opens a shapefile for a command line: as TShapeFile's constructor does, but a refusal always
+/// names the file at fault and what is wrong with it, since the readers' own texts (the wizard's
+/// "Invalid DBF file.", "Stream read error", "Неизвестный код файла", or the table reader's silent
+/// abort) say neither. Raises EError.
+std::unique_ptr<TShapeFile> OpenShapeFileNamingFaults(const std::string& aShpFileName, TEncoding anEncoding);
 
 /// The wizard's name of a shape type: "Точечные", "Линейные", "Площадные", "Многоточечные";
 /// empty for any other code.

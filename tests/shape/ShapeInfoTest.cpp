@@ -103,6 +103,20 @@ TEST(ShapeInfoTest, RefusesFilesItCannotOpenWithAClearMessage)
     {
         EXPECT_NE(std::string(error.what()).find("p.dbf"), std::string::npos) << error.what();
     }
+    // A table the reader refuses is named, since its refusal text does not say which file.
+    WriteFileText(dir.File("p.dbf"), std::string("\x07") + std::string(40, '\0'));
+    try
+    {
+        ShapeInfoText(shp);
+        FAIL();
+    }
+    catch (const EError& error)
+    {
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("Таблица атрибутов \"" + dir.File("p.dbf") + "\": Invalid DBF file.", 0),
+                  0u)
+            << error.what();
+    }
     // A main file cut short in its header names the file.
     WriteFileText(dir.File("cut.shp"), std::string("\0\0\x27\x0A", 4) + std::string(30, '\0'));
     WriteFileText(dir.File("cut.shx"), std::string(100, '\0'));
