@@ -34,7 +34,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace orbis
@@ -500,8 +502,16 @@ void TShapeFileForm::ImportNotify(void* /*aSender*/)
 
 void TShapeFileForm::LogMessage(const std::string& aText)
 {
-    if (WriteErrorCheckBox->isChecked())
-        Memo->appendPlainText(FromStd(aText));
+    if (!WriteErrorCheckBox->isChecked())
+        return;
+    // An empty document already is one empty line, which the first line fills; appending would
+    // take a leading empty line for no line at all.
+    QTextCursor cursor(Memo->document());
+    cursor.movePosition(QTextCursor::End);
+    if (FLogLineCount++ > 0)
+        cursor.insertBlock();
+    cursor.insertText(FromStd(aText));
+    Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum());
 }
 
 void TShapeFileForm::CloseBtnClick()

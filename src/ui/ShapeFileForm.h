@@ -92,6 +92,7 @@ private:
     TComPtr<IOrbisApplication> FOrbis;
     TComPtr<IOrbisDb> FOrbisDb;
     bool FFinished = false;
+    int FLogLineCount = 0;
 
     QPushButton* PrevBtn;
     QPushButton* NextBtn;
