@@ -72,8 +72,8 @@ struct TImportRun
     }
 };
 
-/// A one-field table (N 9, a 32-bit integer) with rows "1", "2", ... for a shapefile writer of aCount
-/// records.
+/// The fields of a one-field table, NUM (N 9: a 32-bit integer); tests fill it with the rows'
+/// numbers so that each object shows which row it got.
 inline std::vector<TDbfWriterField> NumberField()
 {
     return {{"NUM", 'N', 9, 0}};
