@@ -7,6 +7,7 @@
 #include "platform/OleCheck.h"
 #include "shape/CodePageFile.h"
 #include "shape/ShapeFile.h"
+#include "shape/ShapeInfo.h"
 #include "transform/CoordSpace.h"
 #include "transform/TransformData.h"
 
@@ -236,7 +237,9 @@ int RunImport(const TImportOptions& anOptions)
     TComPtr<THostApplication> app(new THostApplication());
     app->OpenDatabase(anOptions.Database, TOpenMode::omCreateIfMissing);
 
-    TShapeFile shapeFile(anOptions.ShapeFile, TEncoding::enWindows1251);
+    const std::unique_ptr<TShapeFile> opened =
+        OpenShapeFileNamingFaults(anOptions.ShapeFile, TEncoding::enWindows1251);
+    TShapeFile& shapeFile = *opened;
     TEncoding encoding = ApplyCodePageFile(anOptions.ShapeFile, TEncoding::enWindows1251);
     if (forced)
         encoding = *forced;
