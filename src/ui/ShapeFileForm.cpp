@@ -427,14 +427,14 @@ void TShapeFileForm::GrowTerritory(const TDRect& aBounds)
     OleCheck(area->GetX2(&x2));
     OleCheck(area->GetY2(&y2));
     const TGrownArea grown = GrowArea(x1, y1, x2, y2, aBounds);
-    if (grown.X1)
-        OleCheck(area->SetX1(*grown.X1));
-    if (grown.Y1)
-        OleCheck(area->SetY1(*grown.Y1));
-    if (grown.X2)
-        OleCheck(area->SetX2(*grown.X2));
-    if (grown.Y2)
-        OleCheck(area->SetY2(*grown.Y2));
+    // Neither the territory nor the file gives a number for some side: the territory stays as it
+    // was rather than be stored half-defined.
+    if (!grown.X1 || !grown.Y1 || !grown.X2 || !grown.Y2)
+        return;
+    OleCheck(area->SetX1(*grown.X1));
+    OleCheck(area->SetY1(*grown.Y1));
+    OleCheck(area->SetX2(*grown.X2));
+    OleCheck(area->SetY2(*grown.Y2));
     OleCheck(area->Update());
     TComPtr<IOrbisMainWindow> mainWindow;
     OleCheck(FOrbis->get_MainWindow(mainWindow.Out()));

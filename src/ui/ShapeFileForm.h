@@ -60,8 +60,9 @@ public:
     void ApplyCodePageFile();
     TEncoding GetEncoding() const;
 
-    /// Grows the host territory to include aBounds (never with values that are not numbers) and
-    /// redraws the host's map window; without a territory nothing happens.
+    /// Grows the host territory to include aBounds and redraws the host's map window. Values that
+    /// are not numbers never reach the host: such file bounds do not take part, and a side that
+    /// neither gives leaves the territory unchanged. Without a territory nothing happens.
     void GrowTerritory(const TDRect& aBounds);
 
 protected:

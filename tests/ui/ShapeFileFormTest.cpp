@@ -306,6 +306,18 @@ TEST_F(ShapeFileFormTest, HeaderBoundsThatAreNotNumbersNeverReachTheArea)
     EXPECT_EQ(area.Y2, 4);
 }
 
+TEST_F(ShapeFileFormTest, AnUnsetTerritoryStaysUnsetWhenTheFileGivesNoNumbersEither)
+{
+    const std::string shp = WriteShapefile(Folder, "nan.shp", {.Bounds = TDRect{NaN, NaN, NaN, NaN}});
+    TFakeArea& area = Host().AddArea(NaN, NaN, NaN, NaN);
+    TShapeFileForm form(Fixture.Addon);
+    Browse(form, shp);
+    EXPECT_TRUE(NextExpectingError(form).isEmpty());
+    EXPECT_EQ(form.PageIndex(), 1);
+    EXPECT_EQ(area.SetCalls, 0);
+    EXPECT_EQ(area.UpdateCalls, 0);
+}
+
 TEST_F(ShapeFileFormTest, StyleButtonShowsThePickedStylesName)
 {
     const std::string shp = WriteShapefile(Folder, "points.shp");

@@ -29,8 +29,9 @@ void TMapView::SetDatabase(TMapDatabase* aDb)
 
 QColor TMapView::StyleColor(int aStyleIndex)
 {
-    static const QColor colors[] = {QColor(0xC0, 0x39, 0x2B), QColor(0x27, 0x60, 0xA8), QColor(0x1E, 0x8C, 0x4E),
-                                    QColor(0x8E, 0x44, 0xAD), QColor(0xD3, 0x84, 0x00), QColor(0x16, 0xA0, 0x85),
+    static const QColor colors[] = {QColor(0xC0, 0x39, 0x2B), QColor(0x27, 0x60, 0xA8),
+                                    QColor(0x1E, 0x8C, 0x4E), QColor(0x8E, 0x44, 0xAD),
+                                    QColor(0xD3, 0x84, 0x00), QColor(0x16, 0xA0, 0x85),
                                     QColor(0x7F, 0x8C, 0x8D), QColor(0xB0, 0x3A, 0x74)};
     return colors[static_cast<std::size_t>(aStyleIndex) % std::size(colors)];
 }
@@ -58,7 +59,8 @@ void TMapView::Reload()
             if (const TAreaRecord* area = FDb->FindArea(FDb->Project().Area))
                 if (std::isfinite(area->X1) && std::isfinite(area->Y1) && std::isfinite(area->X2) &&
                     std::isfinite(area->Y2))
-                    FTerritory = QRectF(QPointF(area->X1, area->Y1), QPointF(area->X2, area->Y2)).normalized();
+                    FTerritory =
+                        QRectF(QPointF(area->X1, area->Y1), QPointF(area->X2, area->Y2)).normalized();
             FGeometry = TMapGeometry::Load(*FDb);
         }
         catch (const std::exception& e)
@@ -77,7 +79,8 @@ void TMapView::paintEvent(QPaintEvent*)
     if (!FError.isEmpty() || FGeometry.Parts.empty())
     {
         painter.setPen(Qt::gray);
-        painter.drawText(rect(), Qt::AlignCenter, FError.isEmpty() ? QString::fromUtf8("Нет объектов") : FError);
+        painter.drawText(rect(), Qt::AlignCenter,
+                         FError.isEmpty() ? QString::fromUtf8("Нет объектов") : FError);
         if (FGeometry.Parts.empty() && FTerritory.isNull())
             return;
     }

@@ -1,0 +1,37 @@
+#include "host/gui/GuiCommand.h"
+
+#include "host/gui/HostMainWindow.h"
+
+#include <QApplication>
+
+namespace orbis
+{
+
+int RunGui(const std::string& aDbFile)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
+        !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        throw EError("Нет графической среды: задайте DISPLAY или QT_QPA_PLATFORM");
+    int argc = 1;
+    char name[] = "orbis";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8("Орбис"));
+    THostMainWindow window(aDbFile);
+    window.LoadAddons();
+    window.show();
+    return QApplication::exec();
+}
+
+void RegisterGuiCommand(TCommandTable& aTable)
+{
+    aTable.Add({"gui", "gui [--db FILE]",
+                [](const std::vector<std::string>& anArgs)
+                {
+                    const TCliArgs args(anArgs, {{"--db", 1}});
+                    args.AtMost(0);
+                    return RunGui(args.Value("--db", "orbis.sqlite"));
+                }});
+}
+
+} // namespace orbis

@@ -1,0 +1,125 @@
+#include "host/gui/HostAddon.h"
+
+#include "module/ModuleExports.h"
+#include "platform/Registry.h"
+
+#include <cstdio>
+
+namespace orbis
+{
+
+namespace
+{
+
+constexpr const char* AddOnsKey = "\\Software\\Norda\\GIS\\AddOns";
+constexpr const char* AppliedAddOnsKey = "\\Software\\Norda\\GIS\\AppliedAddOns";
+
+std::string HexResult(HRESULT aResult)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(aResult));
+    return text;
+}
+
+void Check(HRESULT aResult, const std::string& aModule, const char* aStep)
+{
+    if (FAILED(aResult))
+        throw EError("Модуль \"" + aModule + "\": " + aStep + " " + HexResult(aResult));
+}
+
+} // namespace
+
+std::vector<TAddonRegistration> RegisteredAddons(const std::string& anAppKey)
+{
+    std::vector<TAddonRegistration> result;
+    TRegistry registry(TRegistryRoot::rrLocalMachine);
+    TRegistry classes(TRegistryRoot::rrClassesRoot);
+    auto collect = [&](const std::string& aBase)
+    {
+        if (!registry.OpenKey(aBase, false))
+            return;
+        for (const std::string& name : registry.GetKeyNames())
+        {
+            if (!registry.OpenKey(aBase + "\\" + name, false))
+                continue;
+            TAddonRegistration item;
+            item.Key = aBase + "\\" + name;
+            item.ClsId = name;
+            item.Title = registry.ReadString("");
+            item.Active = registry.ReadString("Active") == "1";
+            if (classes.OpenKey("\\CLSID\\" + name + "\\InprocServer32", false))
+                item.Module = classes.ReadString("");
+            result.push_back(item);
+        }
+    };
+    collect(AddOnsKey);
+    if (!anAppKey.empty())
+        collect(std::string(AppliedAddOnsKey) + "\\" + anAppKey);
+    return result;
+}
+
+THostAddon::THostAddon(const TAddonRegistration& aRegistration, IZ7AddOnManager* aManager)
+    : FRegistration(aRegistration)
+{
+    const std::string& module = aRegistration.Module;
+    if (module.empty())
+        throw EError("Класс " + aRegistration.ClsId + " не зарегистрирован");
+    GUID clsId;
+    if (!TryStringToGuid(aRegistration.ClsId, clsId))
+        throw EError("Неверный идентификатор класса " + aRegistration.ClsId);
+    FLibrary = std::make_unique<TDynamicLibrary>(module);
+    const auto getClassObject = FLibrary->Function<TDllGetClassObjectProc>("DllGetClassObject");
+    if (!getClassObject)
+        throw EError("Модуль \"" + module + "\" не экспортирует DllGetClassObject");
+    TComPtr<IClassFactory> factory;
+    Check(getClassObject(clsId, IClassFactory::Iid, factory.OutVoid()), module, "DllGetClassObject");
+    Check(factory->CreateInstance(nullptr, IZ7AddOn::Iid, FAddOn.OutVoid()), module, "CreateInstance");
+    factory.Clear();
+    Check(FAddOn->GetAttrs(&FAttrs), module, "GetAttrs");
+    Check(FAddOn->Initialize(aManager), module, "Initialize");
+    FInitialized = true;
+    try
+    {
+        ReadMacros();
+    }
+    catch (...)
+    {
+        FAddOn->Uninitialize();
+        FInitialized = false;
+        throw;
+    }
+}
+
+void THostAddon::ReadMacros()
+{
+    const std::string& module = FRegistration.Module;
+    TComPtr<IZ7MacroAttrsList> macros;
+    Check(FAddOn->GetMacroList(macros.Out()), module, "GetMacroList");
+    std::int32_t count = 0;
+    if (macros)
+        Check(macros->GetCount(&count), module, "GetCount");
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        TZ7MacroAttrs macro{};
+        Check(macros->GetItem(i, &macro), module, "GetItem");
+        FMacros.push_back(macro);
+    }
+}
+
+THostAddon::~THostAddon()
+{
+    if (FAddOn && FInitialized)
+        FAddOn->Uninitialize();
+    FAddOn.Clear();
+    // The module stays loaded: its UI classes are known to the process-wide Qt library, which
+    // must not be left holding addresses inside an unloaded module.
+    (void)FLibrary.release();
+}
+
+HRESULT THostAddon::ExecuteMacro(std::int32_t aCommand)
+{
+    const TZ7String params;
+    return FAddOn->ExecuteMacro(aCommand, &params);
+}
+
+} // namespace orbis
