@@ -126,9 +126,13 @@ std::unique_ptr<TMapDatabase> TMapDatabase::Open(const std::string& aFileName, T
 void TMapDatabase::ApplyPragmas()
 {
     // WAL with synchronous=NORMAL: a commit is durable once it is in the log, and a process killed
-    // at any point leaves the last committed state; readers never block the import.
+    // at any point leaves the last committed state; readers never block the import. Checkpoints
+    // (the only steps that wait for the disk) run once the log holds 256 MB rather than 4 MB, so a
+    // large import is not held up by one every few thousand objects; the log is cut back to
+    // 64 MB after each.
     FSql.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
-              "PRAGMA cache_size=-32768; PRAGMA foreign_keys=OFF;");
+              "PRAGMA cache_size=-32768; PRAGMA foreign_keys=OFF; PRAGMA wal_autocheckpoint=65536;"
+              "PRAGMA journal_size_limit=67108864;");
 }
 
 void TMapDatabase::CreateSchema()
@@ -181,7 +185,9 @@ std::string TMapDatabase::MetaValue(std::string_view aKey)
 {
     auto& statement = FSql.Prepare("SELECT value FROM orbis_meta WHERE key = ?1");
     statement.BindText(1, aKey);
-    return statement.Step() ? statement.Text(0) : std::string();
+    std::string value = statement.Step() ? statement.Text(0) : std::string();
+    statement.Reset();
+    return value;
 }
 
 void TMapDatabase::SetMetaValue(std::string_view aKey, std::string_view aValue)
@@ -197,7 +203,9 @@ void TMapDatabase::Load()
     {
         auto& check =
             FSql.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'orbis_meta'");
-        if (!check.Step() || MetaValue("format") != FormatName)
+        const bool hasMeta = check.Step();
+        check.Reset();
+        if (!hasMeta || MetaValue("format") != FormatName)
             throw EHostError(HostMessages::Format(HostMessages::NotOrbisDatabase, {FileName()}));
     }
     FSpaceId = MetaValue("space");
@@ -401,10 +409,15 @@ std::string TMapDatabase::LocalIdFromGlobal(std::string_view aSpaceId, std::int3
     auto& find = FSql.Prepare("SELECT idx FROM orbis_spaces WHERE guid = ?1");
     find.BindText(1, canonical);
     if (find.Step())
-        return FormatLocalId(static_cast<std::uint32_t>(find.Int64(0)), number);
+    {
+        const auto known = static_cast<std::uint32_t>(find.Int64(0));
+        find.Reset();
+        return FormatLocalId(known, number);
+    }
     auto& last = FSql.Prepare("SELECT coalesce(max(idx), 0) + 1 FROM orbis_spaces");
     last.Step();
     const std::int64_t space = last.Int64(0);
+    last.Reset();
     if (space > 0xFFFF)
         throw EHostError(HostMessages::NumbersExhausted);
     FSql.Prepare("INSERT INTO orbis_spaces(idx, guid) VALUES(?1, ?2)")
@@ -420,7 +433,9 @@ bool TMapDatabase::DbTableExists(std::string_view aName)
         return true;
     auto& statement = FSql.Prepare("SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
     statement.BindText(1, aName);
-    return statement.Step();
+    const bool exists = statement.Step();
+    statement.Reset();
+    return exists;
 }
 
 std::string TMapDatabase::MakeUniqueTableName(std::string_view aName)
@@ -592,6 +607,7 @@ TSemTableRecord* TMapDatabase::SaveSemTable(TSemTableRecord* anExisting, const T
             auto& last = FSql.Prepare("SELECT last_insert_rowid()");
             last.Step();
             id = last.Int64(0);
+            last.Reset();
         }
         std::int64_t order = anExisting ? static_cast<std::int64_t>(anExisting->FieldInfos.size()) : 0;
         for (const TSemFieldRecord& info : anAddedFieldInfos)
@@ -669,7 +685,9 @@ std::optional<std::int64_t> TMapDatabase::StoredLayerOf(std::int64_t aNumber)
     statement.BindInt64(1, aNumber);
     if (!statement.Step())
         return std::nullopt;
-    return statement.Int64(0);
+    const std::int64_t layer = statement.Int64(0);
+    statement.Reset();
+    return layer;
 }
 
 std::size_t TMapDatabase::InsertShape(TObjectData& anObject, std::int32_t anIndex, std::string_view aStyleId)

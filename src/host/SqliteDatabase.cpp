@@ -196,6 +196,8 @@ TSqliteStatement& TSqliteDatabase::Prepare(const std::string& aSql)
 
 void TSqliteDatabase::Begin()
 {
+    for (auto& [sql, statement] : FStatements)
+        statement->Reset();
     Exec("BEGIN IMMEDIATE");
 }
 

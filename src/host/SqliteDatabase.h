@@ -61,7 +61,8 @@ private:
 };
 
 /// An open SQLite database file with a cache of prepared statements (a statement is prepared once
-/// per SQL text and reused). Opening failures and failing statements raise ESqliteError.
+/// per SQL text and reused). A statement read for one row must be reset after it (Begin resets
+/// them all as a safety net). Opening failures and failing statements raise ESqliteError.
 class TSqliteDatabase
 {
 public:
@@ -77,6 +78,8 @@ public:
     /// as long as the database is open (SQLite prepares it again itself after schema changes).
     TSqliteStatement& Prepare(const std::string& aSql);
 
+    /// Begins a write transaction. Every cached statement is reset first: one left on a row would
+    /// keep its read snapshot, and in WAL mode no checkpoint could pass it, so the log would grow.
     void Begin();
     void Commit();
     /// Never raises: used on error paths.

@@ -189,6 +189,33 @@ TEST_F(HostObjectsTest, KeepsOnlyCommittedBatches)
     EXPECT_EQ(Count("SELECT count(DISTINCT num) FROM orbis_objects"), 2);
 }
 
+TEST_F(HostObjectsTest, LeavesNoReadSnapshotThatWouldStopCheckpoints)
+{
+    // A statement left on a row would keep its snapshot, no checkpoint could pass it and the log
+    // would grow with every batch of an import.
+    MakeTable("t", {{"V", oftInteger, 0}});
+    auto object = MakeObject("Точки", {{1, 1}}, false);
+    OleCheck(Objects->UpdateChanges());
+    const std::string id = Id(object.Get());
+    object.Clear();
+    OleCheck(Objects->DeleteObject(B(id).Get()));
+    TComPtr<IOrbisDbTables> tables;
+    OleCheck(Db->get_DbTables(tables.Out()));
+    VARIANT_BOOL exists = VARIANT_FALSE;
+    OleCheck(tables->Exists(B("t").Get(), &exists));
+    TBStr local;
+    OleCheck(Db->LocalIdFromGlobal(B("{0123ABCD-4567-89EF-0123-456789ABCDEF}").Get(), 1, local.Out()));
+    MakeObject("Точки", {{2, 2}}, false);
+    OleCheck(Objects->UpdateChanges());
+
+    TSqliteDatabase other(FileName(), false);
+    auto& checkpoint = other.Prepare("PRAGMA wal_checkpoint(PASSIVE)");
+    ASSERT_TRUE(checkpoint.Step());
+    EXPECT_EQ(checkpoint.Int64(0), 0);
+    EXPECT_GT(checkpoint.Int64(1), 0);
+    EXPECT_EQ(checkpoint.Int64(2), checkpoint.Int64(1)) << "frames left in the log";
+}
+
 TEST_F(HostObjectsTest, DeleteObjectRemovesEverythingOfTheObject)
 {
     MakeTable("t", {{"V", oftInteger, 0}});
