@@ -88,8 +88,9 @@ void TShapeFileForm::BuildControls()
     setWindowTitle(Tr(MsgWizardCaption));
     setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
     setSizeGripEnabled(true);
-    resize(376, 396);
+    // The design size is the minimum; fonts here run wider than the ones it was drawn for.
     setMinimumSize(376, 396);
+    resize(440, 420);
 
     PageControl = new QStackedWidget(this);
     PageControl->setObjectName("PageControl");
@@ -379,6 +380,9 @@ void TShapeFileForm::CheckTerritoryAndGo()
         QMessageBox question(QMessageBox::Question, Tr(MsgAttention), Tr(MsgTerritoryTooSmall),
                              QMessageBox::Yes | QMessageBox::No, this);
         question.setObjectName("TerritoryQuestion");
+        // The answers read in the wizard's language whatever translations the host has loaded.
+        question.button(QMessageBox::Yes)->setText(Tr(MsgYes));
+        question.button(QMessageBox::No)->setText(Tr(MsgNo));
         if (question.exec() != QMessageBox::Yes)
             return;
     }

@@ -34,6 +34,8 @@ inline constexpr const char* MsgMultiPointShapes = "Многоточечные";
 inline constexpr const char* MsgNoFileName = "Задайте имя файла";
 inline constexpr const char* MsgNoStyle = "Задайте стиль, в который будет производится импорт";
 inline constexpr const char* MsgAttention = "Внимание";
+inline constexpr const char* MsgYes = "Да";
+inline constexpr const char* MsgNo = "Нет";
 inline constexpr const char* MsgTerritoryTooSmall = "Объекты из файла не умещаются в территорию проекта\r\n"
                                                     "Продолжить (размеры территории будут расширены под "
                                                     "импортируемые данные)?";

@@ -3,6 +3,9 @@
 #include "host/gui/HostMainWindow.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace orbis
 {
@@ -17,6 +20,11 @@ int RunGui(const std::string& aDbFile)
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8("Орбис"));
+    // Standard dialogs in Russian when Qt's translations are installed; English otherwise.
+    QTranslator translator;
+    if (translator.load(QLocale(QLocale::Russian), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
     THostMainWindow window(aDbFile);
     window.LoadAddons();
     window.show();
