@@ -7,6 +7,9 @@
 #include "transform/AngleNotation.h"
 #include "transform/TransformData.h"
 #include "transform/TransformItems.h"
+#ifdef ORBIS_FUZZ_CLIPBOARD_BLOCK
+#include "transform/widgets/TransformClipboard.h"
+#endif
 
 #include <pugixml.hpp>
 
@@ -83,6 +86,9 @@ std::vector<std::unique_ptr<TTransformData>> Chains()
 
 void ChainSeeds(const fs::path& anOutput)
 {
+#ifdef ORBIS_FUZZ_CLIPBOARD_BLOCK
+    const fs::path clipboard = Folder(anOutput, "clipboard_block");
+#endif
     const fs::path stream = Folder(anOutput, "chain_stream");
     const fs::path strings = Folder(anOutput, "chain_strings");
     const fs::path xml = Folder(anOutput, "chain_xml");
@@ -90,6 +96,9 @@ void ChainSeeds(const fs::path& anOutput)
     for (const auto& chain : Chains())
     {
         WriteSeed(stream, index, chain->SaveToStreamText());
+#ifdef ORBIS_FUZZ_CLIPBOARD_BLOCK
+        WriteSeed(clipboard, index, MakeTransformClipboardBlock(chain->SaveToStreamText()).toStdString());
+#endif
         std::vector<std::string> lines;
         chain->SaveToStrings(lines);
         std::string text;

@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh BUILD_DIR SECONDS_PER_TARGET [TARGET...]
 #
-# Targets default to all of them. Seeds are made fresh by fuzz_make_seeds; the corpus each run
+# Targets default to every fuzz_* binary of the build. Seeds are made fresh by fuzz_make_seeds; the corpus each run
 # grows is kept under BUILD_DIR/fuzz-corpus/<target>, so later runs start where earlier ones
 # stopped. Inputs that fail are saved under BUILD_DIR/fuzz-findings/<target>/. One summary line per
 # target: seconds, executions, findings.
@@ -14,7 +14,12 @@ seconds=$2
 shift 2
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(number_text chain_stream chain_strings chain_xml dbf shape_import)
+  for binary in "$build"/fuzz/fuzz_*; do
+    name=${binary##*/fuzz_}
+    if [ -x "$binary" ] && [ "$name" != make_seeds ]; then
+      targets+=("$name")
+    fi
+  done
 fi
 
 work=$build/fuzz-corpus
