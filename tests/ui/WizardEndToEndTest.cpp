@@ -236,10 +236,14 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuStopAndScreenshots)
     int codePageItem = -1;
     QStringList log;
     QString finalBox;
+    QWidget* wizardOwner = nullptr;
+    QString wizardCaption;
     TScript script({
         {"wizard", IsWizard,
-         [](QWidget* aWizard)
+         [&](QWidget* aWizard)
          {
+             wizardOwner = aWizard->parentWidget();
+             wizardCaption = aWizard->windowTitle();
              Shoot(aWizard, "wizard-page1-empty");
              TScript::Later([aWizard] { Button(aWizard, "BrowseBtn")->click(); });
          }},
@@ -316,6 +320,9 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuStopAndScreenshots)
     importAction->trigger();
     EXPECT_EQ(script.Pending(), "");
 
+    EXPECT_EQ(wizardOwner, &window) << "the host's main window owns the wizard";
+    EXPECT_TRUE(wizardCaption.startsWith(QString::fromUtf8("Импорт Shape-файла (")))
+        << wizardCaption.toStdString();
     EXPECT_EQ(summary.value(1), "4");
     EXPECT_EQ(summary.value(2), QString::fromUtf8("Площадные"));
     EXPECT_EQ(summary.value(3), "1");

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,28 @@ TEST_F(WizardImportTest, StopEndsTheImportBeforeTheNextRecordAndTheDialogStaysOp
     EXPECT_TRUE(form.isVisible());
     form.findChild<QPushButton*>("CloseBtn")->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(WizardImportTest, EscapeOrClosingTheWindowDuringTheImportStopsItToo)
+{
+    for (const bool useEscapeKey : {true, false})
+    {
+        TShapeFileForm form(Addon);
+        PrepareImport(form, WriteShapefile(Folder, "long.shp", {.Points = 1500}));
+        form.show();
+        RunImport(form,
+                  [&](const QString& aCounter)
+                  {
+                      if (aCounter != QString::fromUtf8("500 из 1500"))
+                          return;
+                      if (useEscapeKey)
+                          QTest::keyClick(&form, Qt::Key_Escape);
+                      else
+                          form.close();
+                  });
+        EXPECT_EQ(LogLines(form).value(1), QString::fromUtf8("Импорт прерван пользователем")) << useEscapeKey;
+        EXPECT_TRUE(form.isVisible()) << useEscapeKey;
+    }
 }
 
 TEST_F(WizardImportTest, UncheckedErrorBoxLeavesTheLogEmpty)
