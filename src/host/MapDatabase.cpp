@@ -73,6 +73,78 @@ bool HasNul(std::string_view aText)
     return aText.find('\0') != std::string_view::npos;
 }
 
+/// "INSERT OR REPLACE INTO table(link, fields...) VALUES" for a table's current fields.
+std::string InsertHeadOf(const TDbTableRecord& aTable)
+{
+    std::string sql =
+        "INSERT OR REPLACE INTO " + QuoteIdentifier(aTable.Name) + "(" + QuoteIdentifier(DbLinkColumn);
+    for (const TDbFieldRecord& field : aTable.Fields)
+        sql += ", " + QuoteIdentifier(field.Name);
+    return sql + ") VALUES";
+}
+
+/// Writes the rows of one table with multi-row INSERT statements: RowsPerStatement rows to a
+/// statement while that many are left, the rest one by one (the total is known beforehand), so
+/// a commit runs a statement per 32 rows instead of one per row.
+class TRowWriter
+{
+public:
+    static constexpr int RowsPerStatement = 32;
+
+    /// aHead: "INSERT INTO t(a, b) VALUES"; aColumns values per row; aTotal rows to come.
+    TRowWriter(TSqliteDatabase& aDb, std::string aHead, int aColumns, std::size_t aTotal)
+        : FDb(aDb), FHead(std::move(aHead)), FColumns(aColumns), FRemaining(aTotal)
+    {
+    }
+    TRowWriter(TRowWriter&&) = default;
+
+    /// The statement that takes the next row; aFirst is set to the parameter of its first value.
+    TSqliteStatement& Row(int& aFirst)
+    {
+        if (!FCurrent)
+        {
+            FCapacity = FRemaining >= RowsPerStatement ? RowsPerStatement : 1;
+            FCurrent = &FDb.Prepare(Sql(FCapacity));
+            FRows = 0;
+        }
+        aFirst = FRows * FColumns + 1;
+        return *FCurrent;
+    }
+    /// Ends the row begun by Row; runs the statement once it holds all its rows.
+    void EndRow()
+    {
+        --FRemaining;
+        if (++FRows == FCapacity)
+        {
+            FCurrent->Execute();
+            FCurrent = nullptr;
+        }
+    }
+
+private:
+    std::string Sql(int aRows) const
+    {
+        std::string sql = FHead;
+        int parameter = 1;
+        for (int row = 0; row < aRows; ++row)
+        {
+            sql += row == 0 ? "(" : ",(";
+            for (int column = 0; column < FColumns; ++column)
+                sql += (column == 0 ? "?" : ",?") + std::to_string(parameter++);
+            sql += ")";
+        }
+        return sql;
+    }
+
+    TSqliteDatabase& FDb;
+    std::string FHead;
+    int FColumns;
+    std::size_t FRemaining;
+    TSqliteStatement* FCurrent = nullptr;
+    int FCapacity = 0;
+    int FRows = 0;
+};
+
 } // namespace
 
 TObjectData::TObjectData(TMapDatabase* anOwner, std::int64_t aNumber, std::int64_t aLayer)
@@ -275,18 +347,7 @@ void TMapDatabase::LoadDbTables()
         FDbTables.emplace(FoldName(name), std::move(table));
     }
     for (auto& [key, table] : FDbTables)
-    {
-        std::string sql =
-            "INSERT OR REPLACE INTO " + QuoteIdentifier(table->Name) + "(" + QuoteIdentifier(DbLinkColumn);
-        std::string values = "?1";
-        int index = 2;
-        for (const TDbFieldRecord& field : table->Fields)
-        {
-            sql += ", " + QuoteIdentifier(field.Name);
-            values += ", ?" + std::to_string(index++);
-        }
-        table->InsertSql = sql + ") VALUES(" + values + ")";
-    }
+        table->InsertHead = InsertHeadOf(*table);
 }
 
 std::string TMapDatabase::FoldName(std::string_view aName)
@@ -462,8 +523,7 @@ TDbTableRecord& TMapDatabase::DbTable(std::string_view aName)
         auto table = std::make_unique<TDbTableRecord>();
         table->Name = aName;
         table->Foreign = DbTableExists(aName);
-        table->InsertSql = "INSERT OR REPLACE INTO " + QuoteIdentifier(aName) + "(" +
-                           QuoteIdentifier(DbLinkColumn) + ") VALUES(?1)";
+        table->InsertHead = InsertHeadOf(*table);
         found = FDbTables.emplace(key, std::move(table)).first;
     }
     return *found->second;
@@ -544,15 +604,7 @@ void TMapDatabase::ApplyDbTableChanges(TDbTableRecord& aTable)
     aTable.Exists = true;
     aTable.Fields.insert(aTable.Fields.end(), aTable.Pending.begin(), aTable.Pending.end());
     aTable.Pending.clear();
-    std::string sql = "INSERT OR REPLACE INTO " + table + "(" + QuoteIdentifier(DbLinkColumn);
-    std::string values = "?1";
-    int index = 2;
-    for (const TDbFieldRecord& field : aTable.Fields)
-    {
-        sql += ", " + QuoteIdentifier(field.Name);
-        values += ", ?" + std::to_string(index++);
-    }
-    aTable.InsertSql = sql + ") VALUES(" + values + ")";
+    aTable.InsertHead = InsertHeadOf(aTable);
 }
 
 std::vector<TSemTableRecord*> TMapDatabase::SemTablesOfLayer(std::int64_t aLayer) const
@@ -787,76 +839,103 @@ void TMapDatabase::DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer)
     }
 }
 
-TSqliteStatement& TMapDatabase::Statement(TSqliteStatement*& aSlot, const char* aSql)
+void TMapDatabase::InsertRows(const std::vector<const TObjectData*>& anObjects)
 {
-    if (!aSlot)
-        aSlot = &FSql.Prepare(aSql);
-    return aSlot->Reset();
-}
-
-void TMapDatabase::InsertRows(const TObjectData& anObject)
-{
-    Statement(FInsertObject, "INSERT INTO orbis_objects(num, layer) VALUES(?1, ?2)")
-        .BindInt64(1, anObject.Number)
-        .BindInt64(2, anObject.Layer)
-        .Execute();
-    for (std::size_t s = 0; s < anObject.Shapes.size(); ++s)
+    std::size_t shapeCount = 0, partCount = 0;
+    std::vector<std::pair<const TDbTableRecord*, std::size_t>> tableRows;
+    for (const TObjectData* object : anObjects)
     {
-        const TShapeData& shape = *anObject.Shapes[s];
-        Statement(FInsertShape, "INSERT INTO orbis_shapes(object, idx, style) VALUES(?1, ?2, ?3)")
-            .BindInt64(1, anObject.Number)
-            .BindInt64(2, static_cast<std::int64_t>(s))
-            .BindInt64(3, shape.Style)
-            .Execute();
-        for (std::size_t p = 0; p < shape.Parts.size(); ++p)
+        shapeCount += object->Shapes.size();
+        for (const auto& shape : object->Shapes)
+            partCount += shape->Parts.size();
+        for (const TRowValues& row : object->Rows)
         {
-            const TPartData& part = *shape.Parts[p];
-            auto& statement =
-                FSql.Prepare("INSERT INTO orbis_parts(object, shape, idx, closed, vertex_count, coords, "
-                             "convexity) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-            statement.BindInt64(1, anObject.Number)
-                .BindInt64(2, static_cast<std::int64_t>(s))
-                .BindInt64(3, static_cast<std::int64_t>(p))
-                .BindInt64(4, part.Closed ? 1 : 0)
-                .BindInt64(5, static_cast<std::int64_t>(part.Coords.size() / 2))
-                .BindBlob(6, BytesOf(part.Coords), false);
-            if (part.Convexity.empty())
-                statement.BindNull(7);
+            auto found = std::find_if(tableRows.begin(), tableRows.end(),
+                                      [&](const auto& entry) { return entry.first == row.Table; });
+            if (found == tableRows.end())
+                tableRows.emplace_back(row.Table, 1);
             else
-                statement.BindBlob(7, BytesOf(part.Convexity), false);
-            statement.Execute();
+                ++found->second;
         }
     }
-    for (const TRowValues& row : anObject.Rows)
+
+    TRowWriter objects(FSql, "INSERT INTO orbis_objects(num, layer) VALUES", 2, anObjects.size());
+    TRowWriter shapes(FSql, "INSERT INTO orbis_shapes(object, idx, style) VALUES", 3, shapeCount);
+    TRowWriter parts(
+        FSql, "INSERT INTO orbis_parts(object, shape, idx, closed, vertex_count, coords, convexity) VALUES",
+        7, partCount);
+    std::vector<TRowWriter> values;
+    values.reserve(tableRows.size());
+    for (const auto& [table, rows] : tableRows)
+        values.emplace_back(FSql, table->InsertHead, static_cast<int>(table->Fields.size()) + 1, rows);
+
+    for (const TObjectData* object : anObjects)
     {
-        const TDbTableRecord& table = *row.Table;
-        auto& statement = FSql.Prepare(table.InsertSql);
-        statement.BindInt64(1, anObject.Number);
-        for (std::size_t i = 0; i < table.Fields.size() && i < row.Cells.size(); ++i)
+        int at = 0;
+        objects.Row(at).BindInt64(at, object->Number).BindInt64(at + 1, object->Layer);
+        objects.EndRow();
+        for (std::size_t s = 0; s < object->Shapes.size(); ++s)
         {
-            const TCellValue& cell = row.Cells[i];
-            const int index = static_cast<int>(i) + 2;
-            switch (cell.Kind)
+            const TShapeData& shape = *object->Shapes[s];
+            shapes.Row(at)
+                .BindInt64(at, object->Number)
+                .BindInt64(at + 1, static_cast<std::int64_t>(s))
+                .BindInt64(at + 2, shape.Style);
+            shapes.EndRow();
+            for (std::size_t p = 0; p < shape.Parts.size(); ++p)
             {
-            case TCellValue::cvNull:
-                break;
-            case TCellValue::cvInteger:
-                statement.BindInt64(index, cell.Integer);
-                break;
-            case TCellValue::cvReal:
-                statement.BindDouble(index, cell.Real);
-                break;
-            case TCellValue::cvText:
-                statement.BindText(index, cell.Text, false);
-                break;
-            case TCellValue::cvBlob:
-                statement.BindBlob(
-                    index, {reinterpret_cast<const std::uint8_t*>(cell.Text.data()), cell.Text.size()},
-                    false);
-                break;
+                const TPartData& part = *shape.Parts[p];
+                TSqliteStatement& statement = parts.Row(at);
+                statement.BindInt64(at, object->Number)
+                    .BindInt64(at + 1, static_cast<std::int64_t>(s))
+                    .BindInt64(at + 2, static_cast<std::int64_t>(p))
+                    .BindInt64(at + 3, part.Closed ? 1 : 0)
+                    .BindInt64(at + 4, static_cast<std::int64_t>(part.Coords.size() / 2))
+                    .BindBlob(at + 5, BytesOf(part.Coords), false);
+                if (part.Convexity.empty())
+                    statement.BindNull(at + 6);
+                else
+                    statement.BindBlob(at + 6, BytesOf(part.Convexity), false);
+                parts.EndRow();
             }
         }
-        statement.Execute();
+        for (const TRowValues& row : object->Rows)
+        {
+            const TDbTableRecord& table = *row.Table;
+            const auto index =
+                static_cast<std::size_t>(std::find_if(tableRows.begin(), tableRows.end(),
+                                                      [&](const auto& e) { return e.first == &table; }) -
+                                         tableRows.begin());
+            TRowWriter& writer = values[index];
+            TSqliteStatement& statement = writer.Row(at);
+            statement.BindInt64(at, object->Number);
+            for (std::size_t i = 0; i < table.Fields.size(); ++i)
+            {
+                const int column = at + 1 + static_cast<int>(i);
+                const TCellValue* cell = i < row.Cells.size() ? &row.Cells[i] : nullptr;
+                switch (cell ? cell->Kind : TCellValue::cvNull)
+                {
+                case TCellValue::cvNull:
+                    statement.BindNull(column);
+                    break;
+                case TCellValue::cvInteger:
+                    statement.BindInt64(column, cell->Integer);
+                    break;
+                case TCellValue::cvReal:
+                    statement.BindDouble(column, cell->Real);
+                    break;
+                case TCellValue::cvText:
+                    statement.BindText(column, cell->Text, false);
+                    break;
+                case TCellValue::cvBlob:
+                    statement.BindBlob(
+                        column, {reinterpret_cast<const std::uint8_t*>(cell->Text.data()), cell->Text.size()},
+                        false);
+                    break;
+                }
+            }
+            writer.EndRow();
+        }
     }
 }
 
@@ -870,14 +949,17 @@ void TMapDatabase::CommitChanges()
         for (const std::int64_t number : FDeletes)
             if (const auto layer = StoredLayerOf(number))
                 DeleteStoredRows(number, *layer);
+        std::vector<const TObjectData*> objects;
+        objects.reserve(FBatch.size());
         for (const auto& object : FBatch)
         {
             if (object->Deleted)
                 continue;
             if (object->Stored)
                 DeleteStoredRows(object->Number, object->Layer);
-            InsertRows(*object);
+            objects.push_back(object.get());
         }
+        InsertRows(objects);
         SetMetaValue("next_number", std::to_string(FNextNumber));
         transaction.Commit();
     }

@@ -126,12 +126,11 @@ private:
     std::int64_t NextNumber();
     void TouchSlow(TObjectData& anObject);
     void DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer);
-    void InsertRows(const TObjectData& anObject);
+    void InsertRows(const std::vector<const TObjectData*>& anObjects);
     std::optional<std::int64_t> StoredLayerOf(std::int64_t aNumber);
     std::string MetaValue(std::string_view aKey);
     void SetMetaValue(std::string_view aKey, std::string_view aValue);
     static std::string FoldName(std::string_view aName);
-    TSqliteStatement& Statement(TSqliteStatement*& aSlot, const char* aSql);
 
     TSqliteDatabase FSql;
     std::string FSpaceId;
@@ -147,11 +146,6 @@ private:
     std::unordered_map<std::int64_t, TObjectData*> FLiveObjects;
     std::vector<std::shared_ptr<TObjectData>> FBatch;
     std::unordered_set<std::int64_t> FDeletes; ///< stored objects to delete at the commit
-
-    // The statements of every commit, prepared once.
-    TSqliteStatement* FInsertObject = nullptr;
-    TSqliteStatement* FInsertShape = nullptr;
-    TSqliteStatement* FInsertPart = nullptr;
 };
 
 } // namespace orbis

@@ -63,8 +63,8 @@ struct TDbTableRecord
     bool Exists = false;
     std::vector<TDbFieldRecord> Fields;
     std::vector<TDbFieldRecord> Pending;
-    std::string InsertSql; ///< the row statement for the current fields
-    bool Foreign = false;  ///< the name belongs to a table that is not a host table (internal or the user's)
+    std::string InsertHead; ///< "INSERT ... VALUES" for the current fields, without the values
+    bool Foreign = false;   ///< the name belongs to a table that is not a host table (internal or the user's)
 };
 
 /// The column of every host database table that links a row to its map object.
