@@ -232,17 +232,13 @@ void TShapeFileForm::FormCreate()
     FStyleID = TZ7ID();
     ShowPage(0);
     UpdateButtons(false);
-    try
-    {
-        FOrbis = FAddOn.GetOrbis();
-        FOrbisDb.Clear();
-        if (FOrbis)
-            OleCheck(FOrbis->get_ActiveDb(FOrbisDb.Out()));
-    }
-    catch (const std::exception& e)
-    {
-        ShowError(e.what());
-    }
+    // Without the host or its open database the wizard could only fail later, page by page; it
+    // is not opened at all, and the error reaches the host through the add-on's error report.
+    FOrbis = FAddOn.GetOrbis();
+    if (!FOrbis)
+        throw EError(messages::ServiceNotConnected);
+    OleCheck(FOrbis->get_ActiveDb(FOrbisDb.Out()));
+    RequireDb();
 }
 
 int TShapeFileForm::PageIndex() const

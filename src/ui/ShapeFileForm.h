@@ -43,7 +43,9 @@ class TShapeFileForm : public TDllForm
     Q_OBJECT
 
 public:
-    /// anAddOn gives the host services; it must outlive the form.
+    /// anAddOn gives the host services; it must outlive the form. Raises when the add-on is not
+    /// connected to a host ("сервис Орбис не подключен") or the host has no open map database
+    /// ("Ошибка доступа, закрыта база данных"), or with the host's message when asking fails.
     explicit TShapeFileForm(TZ7CustomAddon& anAddOn);
     ~TShapeFileForm() override;
 

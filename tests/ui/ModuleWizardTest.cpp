@@ -42,7 +42,7 @@ public:
     }
     HRESULT ORBIS_STDCALL get_ActiveDb(IOrbisDb** aDb) override
     {
-        *aDb = nullptr;
+        *aDb = static_cast<IOrbisDb*>(FDb.Share());
         SawApplication = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
         QTimer::singleShot(20,
                            []
@@ -71,6 +71,9 @@ public:
     HRESULT ORBIS_STDCALL GetLayerStyles(const TZ7ID*, IZ7IDsList**) override { return E_NOTIMPL; }
     HRESULT ORBIS_STDCALL GetProjectInfo(TZ7ProjectInfo*) override { return E_NOTIMPL; }
     HRESULT ORBIS_STDCALL GetMaps(IZ7IDsList**) override { return E_NOTIMPL; }
+
+private:
+    TComPtr<TFakeHost> FDb{new TFakeHost};
 };
 
 /// Sets or clears an environment variable for the life of the object.

@@ -215,14 +215,28 @@ TEST_F(ShapeFileFormTest, NextWithoutAFileAsksForOne)
     EXPECT_EQ(form.PageIndex(), 0);
 }
 
-TEST_F(ShapeFileFormTest, NextWithoutAnOpenDatabaseSaysSo)
+TEST_F(ShapeFileFormTest, WithoutAnOpenDatabaseOrAHostTheWizardDoesNotOpen)
 {
-    const std::string shp = WriteShapefile(Folder, "points.shp");
     Host().HasDb = false;
-    TShapeFileForm form(Fixture.Addon);
-    Browse(form, shp);
-    EXPECT_EQ(NextExpectingError(form), QString::fromUtf8("Ошибка доступа, закрыта база данных"));
-    EXPECT_EQ(form.PageIndex(), 0);
+    try
+    {
+        TShapeFileForm form(Fixture.Addon);
+        FAIL() << "the wizard opened";
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_STREQ(e.what(), "Ошибка доступа, закрыта база данных");
+    }
+    Fixture.Addon.Uninitialize();
+    try
+    {
+        TShapeFileForm form(Fixture.Addon);
+        FAIL() << "the wizard opened";
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_STREQ(e.what(), "сервис Орбис не подключен");
+    }
 }
 
 TEST_F(ShapeFileFormTest, FileInsideTheTerritoryAsksNothingYetTheAreaIsStillWritten)
