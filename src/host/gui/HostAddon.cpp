@@ -27,6 +27,16 @@ void Check(HRESULT aResult, const std::string& aModule, const char* aStep)
         throw EError("Модуль \"" + aModule + "\": " + aStep + " " + HexResult(aResult));
 }
 
+/// Modules stay loaded until the process ends: their UI classes are known to the process-wide
+/// Qt library, which must not be left holding addresses inside an unloaded module. The list is
+/// never destroyed, so no module is unloaded by static destruction either.
+void KeepLoaded(std::unique_ptr<TDynamicLibrary> aLibrary)
+{
+    static auto* loaded = new std::vector<std::unique_ptr<TDynamicLibrary>>;
+    if (aLibrary)
+        loaded->push_back(std::move(aLibrary));
+}
+
 } // namespace
 
 std::vector<TAddonRegistration> RegisteredAddons(const std::string& anAppKey)
@@ -111,9 +121,7 @@ THostAddon::~THostAddon()
     if (FAddOn && FInitialized)
         FAddOn->Uninitialize();
     FAddOn.Clear();
-    // The module stays loaded: its UI classes are known to the process-wide Qt library, which
-    // must not be left holding addresses inside an unloaded module.
-    (void)FLibrary.release();
+    KeepLoaded(std::move(FLibrary));
 }
 
 HRESULT THostAddon::ExecuteMacro(std::int32_t aCommand)
