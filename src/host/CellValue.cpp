@@ -96,6 +96,48 @@ void CivilFromDays(std::int64_t aDays, std::int64_t& aYear, unsigned& aMonth, un
     aYear = static_cast<std::int64_t>(yearOfEra) + era * 400 + (aMonth <= 2);
 }
 
+/// A BSTR's text as UTF-8, converted in one pass into a buffer sized for the worst case (every
+/// value of every imported text field goes through here).
+std::string Utf8OfBStr(const OLECHAR* aText)
+{
+    const std::size_t length = SysStringLen(aText);
+    std::string result(3 * length, '\0');
+    char* out = result.data();
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        char32_t code = aText[i];
+        if (code < 0x80)
+        {
+            *out++ = static_cast<char>(code);
+            continue;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && aText[i + 1] >= 0xDC00 &&
+            aText[i + 1] <= 0xDFFF)
+            code = 0x10000 + ((code - 0xD800) << 10) + (aText[++i] - 0xDC00u);
+        else if (code >= 0xD800 && code <= 0xDFFF)
+            code = 0xFFFD; // an unpaired surrogate
+        if (code < 0x800)
+        {
+            *out++ = static_cast<char>(0xC0 | (code >> 6));
+        }
+        else if (code < 0x10000)
+        {
+            *out++ = static_cast<char>(0xE0 | (code >> 12));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        }
+        else
+        {
+            // Four bytes from a surrogate pair, which took two of the three bytes reserved per unit.
+            *out++ = static_cast<char>(0xF0 | (code >> 18));
+            *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        }
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    return result;
+}
+
 } // namespace
 
 bool IsKnownFieldType(std::int32_t aType)
@@ -193,7 +235,7 @@ TCellValue CellFromVariant(const VARIANT& aValue, std::int32_t aType, const std:
                                  : vt == VT_I4 ? aValue.lVal
                                  : vt == VT_I8 ? aValue.llVal
                                                : 0;
-    const std::string text = vt == VT_BSTR ? BStrToUtf8(aValue.bstrVal) : std::string();
+    const std::string text = vt == VT_BSTR ? Utf8OfBStr(aValue.bstrVal) : std::string();
 
     switch (aType)
     {

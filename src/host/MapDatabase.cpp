@@ -103,8 +103,12 @@ public:
     {
         if (!FCurrent)
         {
+            // Each statement is looked up once per commit, not once per use of it.
+            TSqliteStatement*& statement = FRemaining >= RowsPerStatement ? FMany : FOne;
             FCapacity = FRemaining >= RowsPerStatement ? RowsPerStatement : 1;
-            FCurrent = &FDb.Prepare(Sql(FCapacity));
+            if (!statement)
+                statement = &FDb.Prepare(Sql(FCapacity));
+            FCurrent = &statement->Reset();
             FRows = 0;
         }
         aFirst = FRows * FColumns + 1;
@@ -141,6 +145,8 @@ private:
     int FColumns;
     std::size_t FRemaining;
     TSqliteStatement* FCurrent = nullptr;
+    TSqliteStatement* FMany = nullptr;
+    TSqliteStatement* FOne = nullptr;
     int FCapacity = 0;
     int FRows = 0;
 };

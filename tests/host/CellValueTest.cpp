@@ -2,6 +2,7 @@
 
 #include "host/HostError.h"
 #include "hostapi/OrbisApi.h"
+#include "platform/WideString.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,20 @@ TEST(CellValueTest, ConvertsValuesToTheFieldsStoredForm)
         EXPECT_DOUBLE_EQ(cell.Real, c.Real) << c.Name;
         EXPECT_EQ(cell.Text, c.Text) << c.Name;
     }
+}
+
+TEST(CellValueTest, TextIsStoredAsUtf8WhateverItsCharacters)
+{
+    TVariant mixed = TVariant::FromUtf8("aЖ€\xF0\x9F\x98\x80z");
+    EXPECT_EQ(CellFromVariant(mixed.Pass(), oftString, "F").Text, "aЖ€\xF0\x9F\x98\x80z");
+    // An unpaired surrogate becomes the replacement character.
+    const char16_t broken[] = {u'x', 0xD800, u'y'};
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocStringLen(broken, 3);
+    EXPECT_EQ(CellFromVariant(value, oftMemo, "F").Text, "x\xEF\xBF\xBDy");
+    VariantClear(&value);
 }
 
 TEST(CellValueTest, RefusesValuesThatDoNotFitTheField)
