@@ -23,7 +23,11 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 work=$build/fuzz-corpus
-"$build/fuzz/fuzz_make_seeds" "$work/seeds"
+# Fresh seeds per run, in a folder of their own, so that runs in parallel do not disturb each other.
+mkdir -p "$work"
+seeds=$(mktemp -d "$work/seeds.XXXXXX")
+trap 'rm -rf "$seeds"' EXIT
+"$build/fuzz/fuzz_make_seeds" "$seeds"
 
 status=0
 for target in "${targets[@]}"; do
@@ -39,7 +43,7 @@ for target in "${targets[@]}"; do
   # make the reader take more memory than a real file could back.
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
     -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$findings/" \
-    "$corpus" "$work/seeds/$target" >"$log" 2>&1
+    "$corpus" "$seeds/$target" >"$log" 2>&1
   rc=$?
   set -e
   elapsed=$(($(date +%s) - started))
