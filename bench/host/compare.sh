@@ -46,7 +46,8 @@ best_time() {
   for _ in $(seq "$runs"); do
     eval "$clean"
     local t
-    t=$( { /usr/bin/time -f "%e" $command >/dev/null 2>/dev/null; } 2>&1 )
+    /usr/bin/time -f "%e" -o "$work/time.txt" $command >/dev/null 2>&1
+    t=$(cat "$work/time.txt")
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
   done
   echo "$best"
@@ -56,7 +57,8 @@ best_time() {
 peak_mb() {
   local clean=$1 command=$2
   eval "$clean"
-  { /usr/bin/time -f "%M" $command >/dev/null 2>/dev/null; } 2>&1 | awk '{printf "%.0f", $1 / 1024}'
+  /usr/bin/time -f "%M" -o "$work/time.txt" $command >/dev/null 2>&1
+  awk '{printf "%.0f", $1 / 1024}' "$work/time.txt"
 }
 
 printf '%-10s %9s %10s %10s %8s %12s %12s\n' file records "orbis s" "ogr2ogr s" speed-up "orbis MB" "ogr2ogr MB"
