@@ -119,7 +119,7 @@ int Chain(const std::vector<std::string>& anArgs)
 int AddOn(const std::vector<std::string>& anArgs)
 {
     const TCliArgs args(anArgs, {{"--app-key", 1}, {"--inactive", 0}});
-    const std::string& action = args.Required(0, "действие (register или list)");
+    const std::string& action = args.Required(0, "режим (register или list)");
     if (action == "register")
     {
         args.AtMost(2);

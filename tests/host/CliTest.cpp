@@ -127,9 +127,22 @@ TEST_F(CliTest, ImportFollowsItsOptions)
     EXPECT_EQ(far.Err, "Объекты из файла не умещаются в территорию проекта\n");
     EXPECT_EQ(Count("SELECT x2 FROM orbis_areas"), 5);
 
+    // A style named by its global identifier: the database's identifier space and the number.
+    std::string space;
+    {
+        TSqliteDatabase db(Dir.File("quiet.sqlite"), false);
+        auto& statement = db.Prepare("SELECT value FROM orbis_meta WHERE key = 'space'");
+        ASSERT_TRUE(statement.Step());
+        space = statement.Text(0);
+    }
+    EXPECT_EQ(
+        Orbis({"import", "bad.shp", "--db", "quiet.sqlite", "--style", space + "7", "--no-error-log"}).Status,
+        0);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_shapes WHERE style = 7", "quiet.sqlite"), 3);
+
     // A second import of the same file gets its own table.
     EXPECT_EQ(Orbis({"import", "bad.shp", "--db", "quiet.sqlite", "--no-error-log"}).Status, 0);
-    EXPECT_EQ(Count("SELECT count(*) FROM bad1", "quiet.sqlite"), 3);
+    EXPECT_EQ(Count("SELECT count(*) FROM bad2", "quiet.sqlite"), 3);
 }
 
 TEST_F(CliTest, WrongUseAndFailuresGiveTheirExitStatus)
