@@ -207,9 +207,10 @@ void TMapDatabase::ApplyPragmas()
     // at any point leaves the last committed state; readers never block the import. Checkpoints
     // (the only steps that wait for the disk) run once the log holds 256 MB rather than 4 MB, so a
     // large import is not held up by one every few thousand objects; the log is cut back to
-    // 64 MB after each.
+    // 64 MB after each. An import appends, so a page cache of 8 MB serves it as well as a larger
+    // one would, and memory stays the same however large the file grows.
     FSql.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
-              "PRAGMA cache_size=-32768; PRAGMA foreign_keys=OFF; PRAGMA wal_autocheckpoint=65536;"
+              "PRAGMA cache_size=-8192; PRAGMA foreign_keys=OFF; PRAGMA wal_autocheckpoint=65536;"
               "PRAGMA journal_size_limit=67108864;");
 }
 
