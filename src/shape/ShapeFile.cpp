@@ -417,14 +417,14 @@ void TShapeFile::ImportParts(IOrbisMapObject* anObject, const std::string& aStyl
     }
 }
 
-void TShapeFile::CheckCoord(const TDPoint& aPoint, const std::string& aContext)
+void TShapeFile::CheckCoord(const TDPoint& aPoint, std::string_view aContext)
 {
     if (IsInfinite(aPoint.X) || IsInfinite(aPoint.Y))
-        throw EError(FormatMessage(SInfNumber, {aContext}));
+        throw EError(FormatMessage(SInfNumber, {std::string(aContext)}));
     if (IsNotANumber(aPoint.X) || IsNotANumber(aPoint.Y))
-        throw EError(FormatMessage(SNanValue, {aContext}));
+        throw EError(FormatMessage(SNanValue, {std::string(aContext)}));
     if (std::fabs(aPoint.X) > MaxCoordinate || std::fabs(aPoint.Y) > MaxCoordinate)
-        throw EError(FormatMessage(SCoordTooLarge, {PointToText(aPoint), aContext}));
+        throw EError(FormatMessage(SCoordTooLarge, {PointToText(aPoint), std::string(aContext)}));
 }
 
 std::string TShapeFile::PointToText(const TDPoint& aPoint)

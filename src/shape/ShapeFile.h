@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbis
@@ -103,7 +104,7 @@ public:
 
     /// Raises EError when a coordinate is infinite, not a number or larger than 1e20 in
     /// magnitude, with aContext in the message.
-    static void CheckCoord(const TDPoint& aPoint, const std::string& aContext);
+    static void CheckCoord(const TDPoint& aPoint, std::string_view aContext);
     /// "x: %s, y: %s" with both coordinates in fixed notation with 18 decimals (scientific
     /// notation beyond 18 integer digits), in the user's decimal separator.
     static std::string PointToText(const TDPoint& aPoint);
