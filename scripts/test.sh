@@ -12,7 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${ORBIS_BUILD_DIR:-$top/build}" --output-on-failure --no-tests=error -j "$(nproc)"
+ctest --test-dir "${ORBIS_BUILD_DIR:-$top/build}" --output-on-failure --no-tests=error --timeout 900 -j "$(nproc)"
 
 if [ "${ORBIS_SKIP_SANITIZERS:-0}" = 1 ]; then
   exit 0
@@ -25,7 +25,7 @@ CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$asan_dir" -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$asan_dir" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$asan_dir" --output-on-failure --no-tests=error -j "$(nproc)"
+ctest --test-dir "$asan_dir" --output-on-failure --no-tests=error --timeout 900 -j "$(nproc)"
 
 seconds=${ORBIS_FUZZ_SECONDS:-60}
 if [ "$seconds" -gt 0 ]; then
