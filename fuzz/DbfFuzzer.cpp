@@ -23,7 +23,8 @@ void ReadRow(const TDbf& aTable)
     {
         (void)aTable.ReadValue(field);
         (void)aTable.FieldBytes(field);
-        (void)aTable.GetAsString(field);
+        if (!fuzz::IsValidUtf8(aTable.GetAsString(field)))
+            std::abort();
         (void)aTable.GetAsInteger(field);
         (void)aTable.GetAsLargeInt(field);
         (void)aTable.GetAsBoolean(field);
@@ -70,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     }
     if (options & 0x20)
         table.SetUseCodePage(codePage);
+    for (const TFieldDef& def : table.FieldDefs())
+        if (!fuzz::IsValidUtf8(def.Name))
+            std::abort();
 
     // Every row the import would visit, then the rows past the end, which keep the last row.
     table.First();

@@ -84,8 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     if (options & opFailHost)
         host.FailOn("SemData.SetValue", "refused", 2);
     file->Init(host.Db());
-    std::size_t lines = 0;
-    file->SetWriteMessage([&](const std::string&) { ++lines; });
+    // Each object that fails is reported once, and every line is text the log can show.
+    std::int32_t failureLines = 0;
+    file->SetWriteMessage(
+        [&](const std::string& aLine)
+        {
+            if (!fuzz::IsValidUtf8(aLine))
+                std::abort();
+            if (aLine.starts_with("Ошибка чтения объекта ("))
+                ++failureLines;
+        });
     int notifications = 0;
     TNotifyEvent notify = [&](void*)
     {
@@ -110,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     }
     // Every object counted as imported is still in the host; every failed one was removed.
     if (file->ImportedCount() > file->ProcessedCount() ||
-        host.Objects().size() != static_cast<std::size_t>(file->ImportedCount()))
+        host.Objects().size() != static_cast<std::size_t>(file->ImportedCount()) ||
+        failureLines != file->ProcessedCount() - file->ImportedCount())
         std::abort();
     return 0;
 }
