@@ -79,18 +79,6 @@ void AppendUtf8(std::string& aResult, char32_t aCode)
     }
 }
 
-void AppendUtf16(std::u16string& aResult, char32_t aCode)
-{
-    if (aCode < 0x10000)
-        aResult += static_cast<char16_t>(aCode);
-    else
-    {
-        aCode -= 0x10000;
-        aResult += static_cast<char16_t>(0xD800 + (aCode >> 10));
-        aResult += static_cast<char16_t>(0xDC00 + (aCode & 0x3FF));
-    }
-}
-
 /// Decodes one UTF-8 sequence at aPos; an invalid or truncated one consumes one byte and gives U+FFFD.
 char32_t DecodeUtf8At(std::string_view aText, std::size_t& aPos)
 {
@@ -142,10 +130,29 @@ char32_t DecodeUtf8At(std::string_view aText, std::size_t& aPos)
 
 std::u16string Utf8ToUtf16(std::string_view aText)
 {
-    std::u16string result;
-    result.reserve(aText.size());
+    // UTF-16 never needs more units than UTF-8 has bytes; ASCII, the bulk of attribute text,
+    // is copied without the decoder.
+    std::u16string result(aText.size(), u'\0');
+    std::size_t length = 0;
     for (std::size_t pos = 0; pos < aText.size();)
-        AppendUtf16(result, DecodeUtf8At(aText, pos));
+    {
+        const auto byte = static_cast<std::uint8_t>(aText[pos]);
+        if (byte < 0x80)
+        {
+            result[length++] = byte;
+            ++pos;
+            continue;
+        }
+        const char32_t code = DecodeUtf8At(aText, pos);
+        if (code < 0x10000)
+            result[length++] = static_cast<char16_t>(code);
+        else
+        {
+            result[length++] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            result[length++] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+    }
+    result.resize(length);
     return result;
 }
 

@@ -52,7 +52,7 @@ std::size_t TBufferedReadStream::Read(void* aBuffer, std::size_t aCount)
     return total;
 }
 
-void TBufferedReadStream::ReadBuffer(void* aBuffer, std::size_t aCount)
+void TBufferedReadStream::ReadBufferAcross(void* aBuffer, std::size_t aCount)
 {
     if (Read(aBuffer, aCount) != aCount)
         throw EReadError("Stream read error");
@@ -84,8 +84,11 @@ double TBufferedReadStream::ReadDoubleLE()
     std::uint8_t bytes[8];
     ReadBuffer(bytes, sizeof bytes);
     std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | bytes[i];
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(&bits, bytes, sizeof bits); // vertices are read by the million
+    else
+        for (int i = 7; i >= 0; --i)
+            bits = (bits << 8) | bytes[i];
     return std::bit_cast<double>(bits);
 }
 

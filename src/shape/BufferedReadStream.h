@@ -3,6 +3,7 @@
 #include "platform/FileStream.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,18 @@ public:
     /// Reads up to aCount bytes; returns how many were read (less only at the end of the file).
     std::size_t Read(void* aBuffer, std::size_t aCount);
     /// Reads exactly aCount bytes or raises EReadError.
-    void ReadBuffer(void* aBuffer, std::size_t aCount);
+    void ReadBuffer(void* aBuffer, std::size_t aCount)
+    {
+        // Nearly every read is a small field inside the buffer: copy it without the general loop.
+        const std::int64_t offset = FPosition - FBufferStart;
+        if (offset >= 0 && static_cast<std::uint64_t>(offset) + aCount <= FBufferFill)
+        {
+            std::memcpy(aBuffer, FBuffer.data() + offset, aCount);
+            FPosition += static_cast<std::int64_t>(aCount);
+            return;
+        }
+        ReadBufferAcross(aBuffer, aCount);
+    }
 
     std::int32_t ReadInt32BE();
     std::int32_t ReadInt32LE();
@@ -41,6 +53,8 @@ public:
     const std::string& FileName() const { return FFile.FileName(); }
 
 private:
+    void ReadBufferAcross(void* aBuffer, std::size_t aCount);
+
     TFileStream FFile;
     std::vector<std::uint8_t> FBuffer;
     std::int64_t FBufferStart = 0; ///< file position of FBuffer[0]
