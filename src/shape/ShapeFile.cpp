@@ -518,7 +518,7 @@ TComPtr<IOrbisSemTable> TShapeFile::PrepareSemTable(const std::string& aLayerId,
                 OleCheck(semTable->get_FieldInfos(fieldInfos.Out()));
             OleCheck(fieldInfos->Add(name.Get(), name.Get(), 0, 0, 0));
         }
-        aFieldMap.push_back({static_cast<std::int32_t>(k), fieldName});
+        aFieldMap.push_back({static_cast<std::int32_t>(k), fieldName, TBStr(fieldName)});
     }
     OleCheck(dbTable->ApplyChanges());
     OleCheck(semTable->Update());
@@ -630,7 +630,7 @@ void TShapeFile::WriteValues(IOrbisMapObject* anObject, IOrbisSemTable* aTable,
     {
         const TFieldDef& def = defs[static_cast<std::size_t>(info.FieldDefIndex)];
         const TVariant value = FieldValue(def.DataType, FTable->ReadValue(info.FieldDefIndex));
-        OleCheck(semData->SetValue(tableName.Get(), TBStr(info.FieldName).Get(), value.Pass(), 0));
+        OleCheck(semData->SetValue(tableName.Get(), info.WideFieldName.Get(), value.Pass(), 0));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "dbf/FieldType.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/ComPtr.h"
+#include "platform/WideString.h"
 #include "shape/BufferedReadStream.h"
 #include "shape/Encoding.h"
 #include "transform/CoordSpace.h"
@@ -39,6 +40,7 @@ struct TImportFieldInfo
 {
     std::int32_t FieldDefIndex = 0;
     std::string FieldName;
+    TBStr WideFieldName; ///< FieldName as the host takes it, converted once per import
 };
 
 using TImportFieldInfoArray = std::vector<TImportFieldInfo>;
