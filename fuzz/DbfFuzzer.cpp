@@ -38,6 +38,8 @@ void ReadRow(const TDbf& aTable)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize)
 {
+    // Buffers of fixed size (the 32 KB read buffer, a 64 KB record) and what the input itself holds.
+    const fuzz::TAllocationLimit limit((std::size_t{1} << 20) + 64 * aSize);
     fuzz::TInputCursor input(aData, aSize);
     const std::uint8_t options = input.Byte();
     const std::uint32_t codePage = CodePages[options & 7];

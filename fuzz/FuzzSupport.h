@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sanitizer/allocator_interface.h>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,41 @@ inline void WriteScratchFile(const std::filesystem::path& aPath, std::span<const
         std::abort();
     std::fclose(file);
 }
+
+/// While one exists, any single allocation larger than aLimit bytes aborts the run (and libFuzzer
+/// saves the input): a reader may size nothing by a count that the file itself cannot back. Only
+/// allocations made while the target runs are checked, not libFuzzer's own.
+class TAllocationLimit
+{
+public:
+    explicit TAllocationLimit(std::size_t aLimit)
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
+        (void)installed;
+        Limit() = aLimit;
+    }
+    ~TAllocationLimit() { Limit() = 0; }
+    TAllocationLimit(const TAllocationLimit&) = delete;
+    TAllocationLimit& operator=(const TAllocationLimit&) = delete;
+
+private:
+    static std::size_t& Limit()
+    {
+        static thread_local std::size_t limit = 0;
+        return limit;
+    }
+    static void OnMalloc(const volatile void*, std::size_t aSize)
+    {
+        if (Limit() != 0 && aSize > Limit())
+        {
+            Limit() = 0; // reporting must not trip the check again
+            static const char message[] = "fuzz: an allocation exceeds what the input can back\n";
+            (void)!::write(2, message, sizeof message - 1);
+            std::abort();
+        }
+    }
+    static void OnFree(const volatile void*) {}
+};
 
 /// Takes pieces off the front of the fuzz input; a piece asked for beyond the end is short or empty.
 class TInputCursor
