@@ -26,7 +26,15 @@ work=$build/fuzz-corpus
 # Fresh seeds per run, in a folder of their own, so that runs in parallel do not disturb each other.
 mkdir -p "$work"
 seeds=$(mktemp -d "$work/seeds.XXXXXX")
-trap 'rm -rf "$seeds"' EXIT
+# The targets' scratch files go to memory when it can hold them; libFuzzer ends without the
+# targets' own clean-up, so the folder is removed here.
+scratch_base=/dev/shm
+if [ ! -d "$scratch_base" ] || [ ! -w "$scratch_base" ]; then
+  scratch_base=${TMPDIR:-/tmp}
+fi
+scratch=$(mktemp -d "$scratch_base/orbis-fuzz.XXXXXX")
+export ORBIS_FUZZ_TMPDIR=$scratch
+trap 'rm -rf "$seeds" "$scratch"' EXIT
 "$build/fuzz/fuzz_make_seeds" "$seeds"
 
 status=0
