@@ -281,7 +281,11 @@ void TDbf::Next()
 
 bool TDbf::GoToRecord(std::int64_t aRecNo)
 {
-    if (FFile && aRecNo >= 1 && aRecNo <= FFile->RecordCount() && LoadRecord(aRecNo))
+    // Rows within the known count need no size lookup: the import asks for every row in turn, and
+    // a stat per row was a fifth of its system time. A table that shrank meanwhile fails the read.
+    if (FFile && aRecNo >= 1 &&
+        (aRecNo <= FFile->KnownRecordCount() || aRecNo <= FFile->RecordCount()) &&
+        LoadRecord(aRecNo))
     {
         FRecNo = aRecNo;
         FEof = false;
