@@ -24,6 +24,10 @@ constexpr const char* FormatName = "Orbis map database";
 constexpr const char* FormatVersion = "1";
 constexpr std::int64_t MaxNumber = 0xFFFFFFFFll;
 constexpr double Unset = std::numeric_limits<double>::quiet_NaN();
+// Log sizes, in 4 KB pages, from which the log is copied back into the file: on a thread of its
+// own from 8 MB on, by the writer itself at 256 MB (which bounds the log; see TWalCheckpointer).
+constexpr int BackgroundCheckpointFrames = 2048;
+constexpr int CheckpointFrames = 65536;
 
 // Vertex blobs are little-endian doubles whatever machine writes them; here they are copied as
 // they lie in memory, which is that order.
@@ -42,7 +46,8 @@ CREATE TABLE orbis_shapes(object INTEGER NOT NULL, idx INTEGER NOT NULL, style I
                           PRIMARY KEY(object, idx)) WITHOUT ROWID;
 CREATE TABLE orbis_parts(object INTEGER NOT NULL, shape INTEGER NOT NULL, idx INTEGER NOT NULL,
                          closed INTEGER NOT NULL, vertex_count INTEGER NOT NULL, coords BLOB NOT NULL,
-                         convexity BLOB, PRIMARY KEY(object, shape, idx)) WITHOUT ROWID;
+                         convexity BLOB);
+CREATE UNIQUE INDEX orbis_parts_key ON orbis_parts(object, shape, idx);
 CREATE TABLE orbis_semtables(id INTEGER PRIMARY KEY, layer INTEGER NOT NULL, name TEXT NOT NULL,
                              table_name TEXT NOT NULL, link_type INTEGER NOT NULL);
 CREATE TABLE orbis_semfields(semtable INTEGER NOT NULL, ord INTEGER NOT NULL, name TEXT NOT NULL,
@@ -193,6 +198,8 @@ std::unique_ptr<TMapDatabase> TMapDatabase::Open(const std::string& aFileName, T
             transaction.Commit();
         }
         db->Load();
+        db->FCheckpointer = std::make_unique<TWalCheckpointer>(db->FSql.Handle(), aFileName,
+                                                               BackgroundCheckpointFrames, CheckpointFrames);
     }
     catch (const ESqliteError& e)
     {
@@ -204,14 +211,12 @@ std::unique_ptr<TMapDatabase> TMapDatabase::Open(const std::string& aFileName, T
 void TMapDatabase::ApplyPragmas()
 {
     // WAL with synchronous=NORMAL: a commit is durable once it is in the log, and a process killed
-    // at any point leaves the last committed state; readers never block the import. Checkpoints
-    // (the only steps that wait for the disk) run once the log holds 256 MB rather than 4 MB, so a
-    // large import is not held up by one every few thousand objects; the log is cut back to
-    // 64 MB after each. An import appends, so a page cache of 8 MB serves it as well as a larger
-    // one would, and memory stays the same however large the file grows.
+    // at any point leaves the last committed state; readers never block the import. The log is
+    // copied back by TWalCheckpointer (see Open), on its own thread, and cut back to 64 MB after
+    // the log starts over. An import appends, so a page cache of 8 MB serves it as well as a
+    // larger one would, and memory stays the same however large the file grows.
     FSql.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
-              "PRAGMA cache_size=-8192; PRAGMA foreign_keys=OFF; PRAGMA wal_autocheckpoint=65536;"
-              "PRAGMA journal_size_limit=67108864;");
+              "PRAGMA cache_size=-8192; PRAGMA foreign_keys=OFF; PRAGMA journal_size_limit=67108864;");
 }
 
 void TMapDatabase::CreateSchema()

@@ -2,6 +2,7 @@
 
 #include "host/MapRecords.h"
 #include "host/SqliteDatabase.h"
+#include "host/WalCheckpointer.h"
 #include "platform/Variant.h"
 
 #include <cstdint>
@@ -42,6 +43,7 @@ public:
 
     const std::string& FileName() const { return FSql.FileName(); }
     TSqliteDatabase& Sql() { return FSql; }
+    TWalCheckpointer& Checkpointer() { return *FCheckpointer; }
     /// The GUID text of the database's own identifier space.
     const std::string& SpaceId() const { return FSpaceId; }
 
@@ -133,6 +135,7 @@ private:
     static std::string FoldName(std::string_view aName);
 
     TSqliteDatabase FSql;
+    std::unique_ptr<TWalCheckpointer> FCheckpointer; ///< declared after FSql: it must go first
     std::string FSpaceId;
     std::int64_t FNextNumber = 1;
     TProjectRecord FProject;
