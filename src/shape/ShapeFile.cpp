@@ -419,12 +419,21 @@ void TShapeFile::ImportParts(IOrbisMapObject* anObject, const std::string& aStyl
 
 void TShapeFile::CheckCoord(const TDPoint& aPoint, std::string_view aContext)
 {
+    // Runs twice per vertex: one comparison each clears every sound coordinate (a NaN compares
+    // false), and only a failing one is classified for its message.
+    if (std::fabs(aPoint.X) <= MaxCoordinate && std::fabs(aPoint.Y) <= MaxCoordinate) [[likely]]
+        return;
+    RaiseBadCoord(aPoint, aContext);
+}
+
+void TShapeFile::RaiseBadCoord(const TDPoint& aPoint, std::string_view aContext)
+{
     if (IsInfinite(aPoint.X) || IsInfinite(aPoint.Y))
         throw EError(FormatMessage(SInfNumber, {std::string(aContext)}));
     if (IsNotANumber(aPoint.X) || IsNotANumber(aPoint.Y))
         throw EError(FormatMessage(SNanValue, {std::string(aContext)}));
-    if (std::fabs(aPoint.X) > MaxCoordinate || std::fabs(aPoint.Y) > MaxCoordinate)
-        throw EError(FormatMessage(SCoordTooLarge, {PointToText(aPoint), std::string(aContext)}));
+    // CheckCoord calls this only when a coordinate is larger than the limit.
+    throw EError(FormatMessage(SCoordTooLarge, {PointToText(aPoint), std::string(aContext)}));
 }
 
 std::string TShapeFile::PointToText(const TDPoint& aPoint)

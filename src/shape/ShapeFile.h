@@ -116,6 +116,8 @@ public:
     static std::string ImportFieldName(const std::string& aName);
 
 private:
+    [[noreturn, gnu::noinline, gnu::cold]] static void RaiseBadCoord(const TDPoint& aPoint,
+                                                                    std::string_view aContext);
     struct TRecordBounds;
 
     void ReadFeatureCount();
