@@ -45,9 +45,10 @@ public:
                     convexity.assign(count, 0.0);
                 if (anIndex < 0)
                 {
-                    // Parts usually get tens of vertices: start with room for 16 rather than 1.
+                    // Parts usually get tens of vertices: room for 64 at once spares most of
+                    // them every regrowth and its copy (a kilobyte until the commit frees it).
                     if (coords.capacity() == 0)
-                        coords.reserve(32);
+                        coords.reserve(128);
                     coords.push_back(aX);
                     coords.push_back(aY);
                     if (!convexity.empty())
