@@ -212,17 +212,33 @@ std::string FormatOleDate(double aDays)
     std::int64_t year;
     unsigned month, dayOfMonth;
     CivilFromDays(day, year, month, dayOfMonth);
-    char text[96];
-    if (milliseconds == 0)
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(year), month, dayOfMonth);
-    else
+    // Written by hand: an import formats one per date value, and snprintf was most of its cost.
+    // The year lies in 100..9999, so four digits always hold it.
+    char text[24];
+    char* end = text;
+    const auto put = [&end](std::int64_t aValue, int aWidth)
     {
-        const auto ms = static_cast<long long>(milliseconds);
-        std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lld",
-                      static_cast<long long>(year), month, dayOfMonth, ms / 3600000, ms / 60000 % 60,
-                      ms / 1000 % 60, ms % 1000);
+        for (int i = aWidth - 1; i >= 0; --i, aValue /= 10)
+            end[i] = static_cast<char>('0' + aValue % 10);
+        end += aWidth;
+    };
+    put(year, 4);
+    *end++ = '-';
+    put(month, 2);
+    *end++ = '-';
+    put(dayOfMonth, 2);
+    if (milliseconds != 0)
+    {
+        *end++ = 'T';
+        put(milliseconds / 3600000, 2);
+        *end++ = ':';
+        put(milliseconds / 60000 % 60, 2);
+        *end++ = ':';
+        put(milliseconds / 1000 % 60, 2);
+        *end++ = '.';
+        put(milliseconds % 1000, 3);
     }
-    return text;
+    return std::string(text, end);
 }
 
 TCellValue CellFromVariant(const VARIANT& aValue, std::int32_t aType, const std::string& aFieldName)
