@@ -871,10 +871,10 @@ void TMapDatabase::InsertRows(const std::vector<const TObjectData*>& anObjects)
         }
     }
 
-    TRowWriter objects(FSql, "INSERT INTO orbis_objects(num, layer) VALUES", 2, anObjects.size());
-    TRowWriter shapes(FSql, "INSERT INTO orbis_shapes(object, idx, style) VALUES", 3, shapeCount);
+    TRowWriter objects(FSql, "INSERT OR FAIL INTO orbis_objects(num, layer) VALUES", 2, anObjects.size());
+    TRowWriter shapes(FSql, "INSERT OR FAIL INTO orbis_shapes(object, idx, style) VALUES", 3, shapeCount);
     TRowWriter parts(
-        FSql, "INSERT INTO orbis_parts(object, shape, idx, closed, vertex_count, coords, convexity) VALUES",
+        FSql, "INSERT OR FAIL INTO orbis_parts(object, shape, idx, closed, vertex_count, coords, convexity) VALUES",
         7, partCount);
     std::vector<TRowWriter> values;
     values.reserve(tableRows.size());
