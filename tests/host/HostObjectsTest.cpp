@@ -189,6 +189,28 @@ TEST_F(HostObjectsTest, KeepsOnlyCommittedBatches)
     EXPECT_EQ(Count("SELECT count(DISTINCT num) FROM orbis_objects"), 2);
 }
 
+TEST_F(HostObjectsTest, AFailingCommitStoresNothingOfItsBatch)
+{
+    // 40 objects are written by statements of 32 rows and single rows; a row that another
+    // program stored meanwhile makes the shape of the 20th collide in the middle of a statement.
+    MakeObject("Точки", {{0, 0}}, false);
+    OleCheck(Objects->UpdateChanges());
+    std::vector<TComPtr<IOrbisMapObject>> batch;
+    for (int i = 0; i < 40; ++i)
+        batch.push_back(MakeObject("Точки", {{1.0 * i, 2.0}}, false));
+    {
+        TSqliteDatabase other(FileName(), false);
+        other.Prepare("INSERT INTO orbis_shapes(object, idx, style) VALUES(?1, 0, 0)")
+            .BindInt64(1, *OwnNumberOfLocalId(Id(batch[19].Get())))
+            .Execute();
+    }
+    const std::string failure = FailureText(Objects->UpdateChanges());
+    EXPECT_EQ(failure.rfind("Ошибка записи изменений: ", 0), 0u) << failure;
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_shapes"), 2) << "the first object's and the stray row";
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts"), 1);
+}
+
 TEST_F(HostObjectsTest, LeavesNoReadSnapshotThatWouldStopCheckpoints)
 {
     // A statement left on a row would keep its snapshot, no checkpoint could pass it and the log
