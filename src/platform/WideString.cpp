@@ -2,11 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 // A BSTR points just past a 32-bit byte count, as on Windows, so SysStringLen is O(1) and
 // embedded nulls survive.
 
-BSTR SysAllocStringLen(const OLECHAR* aText, std::uint32_t aLength)
+namespace
+{
+
+/// A BSTR of aLength units with its terminator, the units left to the caller.
+BSTR AllocBStrBlock(std::uint32_t aLength)
 {
     auto* block = static_cast<std::uint8_t*>(std::malloc(4 + (std::size_t{aLength} + 1) * sizeof(OLECHAR)));
     if (!block)
@@ -14,11 +20,21 @@ BSTR SysAllocStringLen(const OLECHAR* aText, std::uint32_t aLength)
     const std::uint32_t byteCount = aLength * static_cast<std::uint32_t>(sizeof(OLECHAR));
     std::memcpy(block, &byteCount, 4);
     auto* text = reinterpret_cast<OLECHAR*>(block + 4);
+    text[aLength] = 0;
+    return text;
+}
+
+} // namespace
+
+BSTR SysAllocStringLen(const OLECHAR* aText, std::uint32_t aLength)
+{
+    OLECHAR* text = AllocBStrBlock(aLength);
+    if (!text)
+        return nullptr;
     if (aText)
         std::memcpy(text, aText, aLength * sizeof(OLECHAR));
     else
         std::memset(text, 0, aLength * sizeof(OLECHAR));
-    text[aLength] = 0;
     return text;
 }
 
@@ -128,31 +144,42 @@ char32_t DecodeUtf8At(std::string_view aText, std::size_t& aPos)
 
 } // namespace
 
-std::u16string Utf8ToUtf16(std::string_view aText)
+namespace
 {
-    // UTF-16 never needs more units than UTF-8 has bytes; ASCII, the bulk of attribute text,
-    // is copied without the decoder.
-    std::u16string result(aText.size(), u'\0');
+
+/// Decodes aText into aTarget, which has room for aText.size() units (UTF-16 never needs more
+/// units than UTF-8 has bytes); answers the units written. ASCII, the bulk of attribute text,
+/// is copied without the decoder.
+std::size_t DecodeUtf8Into(std::string_view aText, char16_t* aTarget)
+{
     std::size_t length = 0;
     for (std::size_t pos = 0; pos < aText.size();)
     {
         const auto byte = static_cast<std::uint8_t>(aText[pos]);
         if (byte < 0x80)
         {
-            result[length++] = byte;
+            aTarget[length++] = byte;
             ++pos;
             continue;
         }
         const char32_t code = DecodeUtf8At(aText, pos);
         if (code < 0x10000)
-            result[length++] = static_cast<char16_t>(code);
+            aTarget[length++] = static_cast<char16_t>(code);
         else
         {
-            result[length++] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-            result[length++] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+            aTarget[length++] = static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            aTarget[length++] = static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
         }
     }
-    result.resize(length);
+    return length;
+}
+
+} // namespace
+
+std::u16string Utf8ToUtf16(std::string_view aText)
+{
+    std::u16string result(aText.size(), u'\0');
+    result.resize(DecodeUtf8Into(aText, result.data()));
     return result;
 }
 
@@ -176,7 +203,20 @@ std::string Utf16ToUtf8(std::u16string_view aText)
     return result;
 }
 
-TBStr::TBStr(std::string_view aUtf8) : TBStr(std::u16string_view(Utf8ToUtf16(aUtf8))) {}
+TBStr::TBStr(std::string_view aUtf8)
+{
+    // Decoded straight into the string: each attribute text of an import passes here. The block
+    // may be longer than the text; the length prefix and terminator say where it ends.
+    if (aUtf8.size() > 0x7FFFFFFE / sizeof(OLECHAR))
+        throw std::length_error("text too long for a BSTR");
+    FText = AllocBStrBlock(static_cast<std::uint32_t>(aUtf8.size()));
+    if (!FText)
+        throw std::bad_alloc();
+    const auto length = static_cast<std::uint32_t>(DecodeUtf8Into(aUtf8, FText));
+    const std::uint32_t byteCount = length * static_cast<std::uint32_t>(sizeof(OLECHAR));
+    std::memcpy(reinterpret_cast<std::uint8_t*>(FText) - 4, &byteCount, 4);
+    FText[length] = 0;
+}
 
 TBStr::TBStr(std::u16string_view aText)
     : FText(SysAllocStringLen(aText.data(), static_cast<std::uint32_t>(aText.size())))

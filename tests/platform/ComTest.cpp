@@ -29,6 +29,27 @@ TEST(ComTest, BStrKeepsLengthAndConvertsUtf8)
     EXPECT_EQ(SysStringLen(nullptr), 0u);
     EXPECT_EQ(BStrToUtf8(nullptr), "");
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
+
+    // A BSTR made from UTF-8 holds exactly the decoded units, however many bytes each took.
+    struct TCase
+    {
+        std::string_view Utf8;
+        std::u16string_view Units;
+    };
+    const TCase cases[] = {
+        {"", u""},
+        {"ID_", u"ID_"},
+        {{"a\0b", 3}, {u"a\0b", 3}},
+        {"Карта", u"Карта"},
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
+        {"\xFF", u"\uFFFD"},
+    };
+    for (const TCase& c : cases)
+    {
+        const TBStr converted(c.Utf8);
+        EXPECT_EQ(std::u16string_view(converted.Get(), SysStringLen(converted.Get())), c.Units) << c.Utf8;
+        EXPECT_EQ(converted.Get()[c.Units.size()], u'\0') << c.Utf8;
+    }
 }
 
 TEST(ComTest, OleCheckRaisesWithTheCalleesErrorText)
