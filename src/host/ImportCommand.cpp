@@ -40,7 +40,7 @@ public:
         gStopRequested = 0;
         struct sigaction action = {};
         action.sa_handler = OnInterrupt;
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = static_cast<int>(SA_RESETHAND);
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &FPrevious);
     }
