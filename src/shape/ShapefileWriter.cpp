@@ -183,9 +183,8 @@ std::pair<double, double> RangeOf(std::span<const double> aValues)
 
 } // namespace
 
-void TShapefileWriter::AddMultiPoint(std::span<const TShpVertex> aPoints)
+void TShapefileWriter::WriteMultiPointXY(std::span<const TShpVertex> aPoints)
 {
-    BeginRecord(shtMultiPoint, 36 + 16 * aPoints.size());
     const TDRect box = BoxOf(aPoints);
     FShp->DoubleLE(box.XMin);
     FShp->DoubleLE(box.YMin);
@@ -198,6 +197,12 @@ void TShapefileWriter::AddMultiPoint(std::span<const TShpVertex> aPoints)
         FShp->DoubleLE(point.Y);
         ExtendBounds(point.X, point.Y);
     }
+}
+
+void TShapefileWriter::AddMultiPoint(std::span<const TShpVertex> aPoints)
+{
+    BeginRecord(shtMultiPoint, 36 + 16 * aPoints.size());
+    WriteMultiPointXY(aPoints);
 }
 
 void TShapefileWriter::AddParts(std::int32_t aShapeType, std::span<const TShpPart> aParts,
@@ -286,18 +291,7 @@ void TShapefileWriter::AddPartsZ(std::int32_t aShapeType, std::span<const TShpPa
 void TShapefileWriter::AddMultiPointZ(std::span<const TShpVertex> aPoints, std::span<const double> aZ)
 {
     BeginRecord(shtMultiPointZ, 36 + 16 * aPoints.size() + 2 * (16 + 8 * aPoints.size()));
-    const TDRect box = BoxOf(aPoints);
-    FShp->DoubleLE(box.XMin);
-    FShp->DoubleLE(box.YMin);
-    FShp->DoubleLE(box.XMax);
-    FShp->DoubleLE(box.YMax);
-    FShp->Int32LE(static_cast<std::int32_t>(aPoints.size()));
-    for (const TShpVertex& point : aPoints)
-    {
-        FShp->DoubleLE(point.X);
-        FShp->DoubleLE(point.Y);
-        ExtendBounds(point.X, point.Y);
-    }
+    WriteMultiPointXY(aPoints);
     const auto [zMin, zMax] = RangeOf(aZ);
     FShp->DoubleLE(zMin);
     FShp->DoubleLE(zMax);

@@ -113,6 +113,8 @@ private:
 
     void BeginRecord(std::int32_t aShapeType, std::size_t aContentBytes);
     void ExtendBounds(double aX, double aY);
+    /// A multipoint's box, count and points: the part that plain and Z multipoints share.
+    void WriteMultiPointXY(std::span<const TShpVertex> aPoints);
     void AddParts(std::int32_t aShapeType, std::span<const TShpPart> aParts, const std::vector<double>* aZ);
     void WriteHeader(TBufferedWriter& aFile, std::uint32_t aLengthWords, bool anIndex);
 
