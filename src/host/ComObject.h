@@ -5,6 +5,7 @@
 #include "host/HostMessages.h"
 #include "platform/Com.h"
 #include "platform/ErrorInfo.h"
+#include "platform/UnknownObject.h"
 #include "platform/WideString.h"
 
 #include <exception>
@@ -13,45 +14,8 @@
 namespace orbis
 {
 
-/// IUnknown for a host object implementing the interfaces TInterfaces: QueryInterface answers
-/// each of them (and IUnknown through the first), the count is a plain integer because every
-/// call arrives on the one user-interface thread, and the last Release deletes the object.
-template <class TFirst, class... TRest> class TComObject : public TFirst, public TRest...
-{
-public:
-    TComObject() = default;
-    TComObject(const TComObject&) = delete;
-    TComObject& operator=(const TComObject&) = delete;
-
-    HRESULT ORBIS_STDCALL QueryInterface(REFIID aIid, void** anObject) override
-    {
-        if (!anObject)
-            return E_POINTER;
-        *anObject = nullptr;
-        if (aIid == IUnknown::Iid || aIid == TFirst::Iid)
-            *anObject = static_cast<TFirst*>(this);
-        else
-            (void)((aIid == TRest::Iid ? (*anObject = static_cast<TRest*>(this), true) : false) || ...);
-        if (!*anObject)
-            return E_NOINTERFACE;
-        ++FRefCount;
-        return S_OK;
-    }
-    ULONG ORBIS_STDCALL AddRef() override { return ++FRefCount; }
-    ULONG ORBIS_STDCALL Release() override
-    {
-        const ULONG count = --FRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-
-protected:
-    virtual ~TComObject() = default;
-
-private:
-    ULONG FRefCount = 0;
-};
+/// The host objects' IUnknown (every call arrives on the one user-interface thread).
+template <class TFirst, class... TRest> using TComObject = TUnknownObject<TFirst, TRest...>;
 
 /// Runs the body of a host method: an error becomes the failing HRESULT with the error text left
 /// for the caller (ReturnComError), so no exception crosses the interface.

@@ -1,16 +1,15 @@
 #include "platform/ErrorInfo.h"
 
 #include "platform/ComPtr.h"
+#include "platform/UnknownObject.h"
 #include "platform/WideString.h"
-
-#include <atomic>
 
 namespace
 {
 
 thread_local IErrorInfo* gThreadErrorInfo = nullptr;
 
-class TErrorInfo final : public IErrorInfo
+class TErrorInfo final : public orbis::TUnknownObject<IErrorInfo>
 {
 public:
     TErrorInfo(std::string_view aSource, std::string_view aDescription)
@@ -18,27 +17,6 @@ public:
     {
     }
 
-    HRESULT ORBIS_STDCALL QueryInterface(REFIID aIid, void** anObject) override
-    {
-        if (!anObject)
-            return E_POINTER;
-        if (aIid == IUnknown::Iid || aIid == IErrorInfo::Iid)
-        {
-            *anObject = static_cast<IErrorInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *anObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG ORBIS_STDCALL AddRef() override { return ++FRefCount; }
-    ULONG ORBIS_STDCALL Release() override
-    {
-        const ULONG count = --FRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     HRESULT ORBIS_STDCALL GetSource(BSTR* aSource) override
     {
         if (!aSource)
@@ -55,7 +33,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> FRefCount{0};
     std::string FSource;
     std::string FDescription;
 };

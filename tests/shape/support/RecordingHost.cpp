@@ -1,9 +1,9 @@
 #include "RecordingHost.h"
 
 #include "platform/ErrorInfo.h"
+#include "platform/UnknownObject.h"
 #include "platform/WideString.h"
 
-#include <atomic>
 #include <charconv>
 #include <cstdio>
 
@@ -147,40 +147,14 @@ using TSemTable = TRecordingHost::TSemTable;
 using TDbTable = TRecordingHost::TDbTable;
 using TField = TRecordingHost::TField;
 
-/// Reference counting and QueryInterface for one interface.
-template <class TInterface> class TRecObject : public TInterface
+/// A recorded host object: IUnknown for one interface, and the host's state.
+template <class TInterface> class TRecObject : public TUnknownObject<TInterface>
 {
 public:
     explicit TRecObject(std::shared_ptr<TState> aState) : FState(std::move(aState)) {}
-    virtual ~TRecObject() = default;
-
-    HRESULT ORBIS_STDCALL QueryInterface(REFIID aIid, void** anObject) override
-    {
-        if (!anObject)
-            return E_POINTER;
-        if (aIid == IUnknown::Iid || aIid == TInterface::Iid)
-        {
-            *anObject = static_cast<TInterface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *anObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG ORBIS_STDCALL AddRef() override { return ++FRefCount; }
-    ULONG ORBIS_STDCALL Release() override
-    {
-        const ULONG count = --FRefCount;
-        if (count == 0)
-            delete this;
-        return count;
-    }
 
 protected:
     std::shared_ptr<TState> FState;
-
-private:
-    std::atomic<ULONG> FRefCount{0};
 };
 
 template <class TInterface, class TImpl> HRESULT Give(TInterface** anOut, TImpl* anObject)
