@@ -5,7 +5,7 @@
 #include "host/DumpWriter.h"
 #include "host/HostApplication.h"
 #include "host/ImportCommand.h"
-#include "shape/ShapeInfo.h"
+#include "import/ImportSummary.h"
 #include "transform/ChainReport.h"
 
 #include <iostream>

@@ -6,8 +6,6 @@
 namespace orbis
 {
 
-class THostApplication;
-
 /// What `orbis import` was asked to do.
 struct TImportOptions
 {
@@ -28,10 +26,5 @@ struct TImportOptions
 /// Returns 0 when the import ran to its end or was stopped; raises on any failure (EUsageError
 /// for a bad option value).
 int RunImport(const TImportOptions& anOptions);
-
-/// The style identifier an option names: a local identifier, a global one, or the name of a
-/// style (the first in project-tree order); empty text gives the first style of the tree.
-/// Raises EHostError when nothing matches.
-std::string ResolveStyle(THostApplication& anApp, const std::string& aStyle);
 
 } // namespace orbis
