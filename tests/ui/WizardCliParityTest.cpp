@@ -7,7 +7,7 @@
 #include "HostTestSupport.h"
 #include "WizardFixture.h"
 
-#include "host/HostApplication.h"
+#include "host/objects/HostApplication.h"
 
 #include <QLabel>
 #include <QMessageBox>
