@@ -6,6 +6,10 @@
 #include "host/ProgressBar.h"
 #include "platform/OleCheck.h"
 #include "shape/CodePageFile.h"
+#include "shape/CodePageNames.h"
+#include "shape/EncodingAdvisor.h"
+#include "shape/Messages.h"
+#include "shape/TextCompare.h"
 #include "shape/ShapeFile.h"
 #include "shape/ShapeInfo.h"
 #include "transform/CoordSpace.h"
@@ -51,20 +55,6 @@ public:
 private:
     struct sigaction FPrevious;
 };
-
-TEncoding ParseEncoding(const std::string& aText)
-{
-    std::string folded = aText;
-    for (char& c : folded)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (folded == "1251")
-        return TEncoding::enWindows1251;
-    if (folded == "866")
-        return TEncoding::enMsDos866;
-    if (folded == "utf8" || folded == "utf-8")
-        return TEncoding::enUtf8;
-    throw EUsageError("неизвестная кодировка " + aText + " (1251, 866 или utf8)");
-}
 
 /// The wizard's test: every edge of the file inside the territory; a comparison with a value
 /// that is not a number counts as satisfied.
@@ -177,6 +167,18 @@ void WriteLine(const TImportOptions& anOptions, const std::string& aText)
 
 } // namespace
 
+std::optional<std::uint32_t> ParseEncodingOption(const std::string& aText)
+{
+    std::string folded = aText;
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded == "auto")
+        return std::nullopt;
+    if (const auto codePage = CodePageOfName(aText))
+        return codePage;
+    throw EUsageError("неизвестная кодировка " + aText + " (auto, 1251, 866, utf8, 1252, koi8-r, iso-8859-5, gbk...)");
+}
+
 std::string ResolveStyle(THostApplication& anApp, const std::string& aStyle)
 {
     TMapDatabase& db = anApp.MapDb();
@@ -216,8 +218,8 @@ std::string ResolveStyle(THostApplication& anApp, const std::string& aStyle)
 
 int RunImport(const TImportOptions& anOptions)
 {
-    const std::optional<TEncoding> forced =
-        anOptions.Encoding ? std::optional<TEncoding>(ParseEncoding(*anOptions.Encoding)) : std::nullopt;
+    const std::optional<std::uint32_t> forced =
+        anOptions.Encoding ? ParseEncodingOption(*anOptions.Encoding) : std::nullopt;
     TCoordSpace space;
     InitCoordSpace(space);
     if (!anOptions.Transform.empty())
@@ -240,10 +242,17 @@ int RunImport(const TImportOptions& anOptions)
     const std::unique_ptr<TShapeFile> opened =
         OpenShapeFileNamingFaults(anOptions.ShapeFile, TEncoding::enWindows1251);
     TShapeFile& shapeFile = *opened;
-    TEncoding encoding = ApplyCodePageFile(anOptions.ShapeFile, TEncoding::enWindows1251);
     if (forced)
-        encoding = *forced;
-    shapeFile.SetEncoding(encoding);
+        shapeFile.SetCodePage(*forced);
+    else
+    {
+        const TEncodingAdvice advice = AdviseEncodingOfFile(anOptions.ShapeFile);
+        shapeFile.SetCodePage(advice.CodePage);
+        std::cerr << FormatMessage(SAdviceChosen, {CodePageCaption(advice.CodePage), advice.Reason}) << "\n";
+    }
+    shapeFile.SetImportZM(anOptions.WithZM);
+    for (const std::string& note : ShapeFileNotes(shapeFile, anOptions.WithZM))
+        std::cerr << note << "\n";
     shapeFile.SetWriteMessage([&](const std::string& aText) { WriteLine(anOptions, aText); });
 
     if (anOptions.GrowTerritory)

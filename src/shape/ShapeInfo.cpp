@@ -2,7 +2,11 @@
 
 #include "base/NumberFormat.h"
 #include "dbf/DbfErrors.h"
+#include "dbf/Dbf.h"
 #include "shape/CodePageFile.h"
+#include "shape/CodePageNames.h"
+#include "shape/EncodingAdvisor.h"
+#include "shape/ProjectionFile.h"
 #include "shape/CompanionFiles.h"
 #include "shape/Messages.h"
 #include "shape/ShapeFile.h"
@@ -74,7 +78,49 @@ std::unique_ptr<TShapeFile> OpenShapeFileNamingFaults(const std::string& aShpFil
     }
 }
 
-std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEncoding)
+std::vector<std::string> ShapeFileNotes(const TShapeFile& aFile, bool anImportZM)
+{
+    std::vector<std::string> notes;
+    const std::int32_t type = aFile.ShapeType();
+    if (type == 31)
+        notes.push_back(SMultiPatchUnsupported);
+    else if (HasZOrM(type))
+        notes.push_back(FormatMessage(anImportZM ? SZmAsPlain : SZmSkipped, {ShapeTypeName(type)}));
+    if (aFile.IndexDamaged())
+        notes.push_back(FormatMessage(SIndexDamaged, {std::to_string(aFile.FeatureCount())}));
+    if (const auto system = ReadCoordinateSystemName(aFile.FileName()))
+        notes.push_back(system->Unit.empty() ? FormatMessage(SCoordinateSystem, {system->Name})
+                                             : FormatMessage(SCoordinateSystemUnits, {system->Name, system->Unit}));
+    try
+    {
+        const std::string tableFile = FindCompanionFile(aFile.FileName(), ".dbf");
+        TDbf table;
+        table.SetFilePath(ExtractFilePath(tableFile));
+        table.SetTableName(ExtractFileName(tableFile));
+        table.SetReadOnly(true);
+        table.Open();
+        const auto& defs = table.FieldDefs();
+        for (std::size_t i = 0; i < defs.size(); ++i)
+            for (std::size_t j = i + 1; j < defs.size(); ++j)
+            {
+                const std::string host = TShapeFile::ImportFieldName(defs[j].Name);
+                if (TShapeFile::OrbisFieldType(defs[i].DataType) != 0 &&
+                    TShapeFile::OrbisFieldType(defs[j].DataType) != 0 &&
+                    SameTextIgnoringCase(TShapeFile::ImportFieldName(defs[i].Name), host))
+                    notes.push_back(FormatMessage(SFieldsShareHostField, {defs[i].Name, defs[j].Name, host}));
+            }
+        const std::int64_t rows = table.RecordCount();
+        if (rows > aFile.FeatureCount())
+            notes.push_back(
+                FormatMessage(SMoreRowsThanRecords, {std::to_string(rows), std::to_string(aFile.FeatureCount())}));
+    }
+    catch (const std::exception&)
+    {
+    }
+    return notes;
+}
+
+std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEncoding, bool anImportZM)
 {
     const std::unique_ptr<TShapeFile> file = OpenShapeFileNamingFaults(aShpFileName, aDefaultEncoding);
     const TCodePageFile codePageFile = ReadCodePageFile(aShpFileName);
@@ -87,9 +133,11 @@ std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEnc
          << (file->FeatureCount() == 0 ? std::string(SNotDefined) : std::to_string(file->FeatureCount()))
          << '\n';
     const std::string typeCaption = ShapeTypeCaption(file->ShapeType());
+    const std::string plainCaption = ShapeTypeCaption(PlainShapeType(file->ShapeType()));
     text << SShapeTypeCaption << ": "
-         << (typeCaption.empty() ? FormatMessage(SUnsupportedShapeType, {std::to_string(file->ShapeType())})
-                                 : typeCaption)
+         << (!typeCaption.empty()    ? typeCaption
+             : !plainCaption.empty() ? plainCaption + " (" + ShapeTypeName(file->ShapeType()) + ")"
+                                     : FormatMessage(SUnsupportedShapeType, {std::to_string(file->ShapeType())}))
          << '\n';
     text << SFieldCountCaption << ": " << file->FieldCount() << '\n';
     text << SBoundsCaption << ":\n";
@@ -108,6 +156,10 @@ std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEnc
     else
         text << FormatMessage(SCodePageNotRecognised, {caption, codePageName, codePageFile.FirstLine});
     text << '\n';
+    const TEncodingAdvice advice = AdviseEncodingOfFile(aShpFileName);
+    text << FormatMessage(SAdviceLine, {CodePageCaption(advice.CodePage), advice.Reason}) << '\n';
+    for (const std::string& note : ShapeFileNotes(*file, anImportZM))
+        text << note << '\n';
     return text.str();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ namespace orbis
 class TFileVersion;
 class TProgress;
 class TShapeFile;
+class TTablePreviewDialog;
 class TTransformControl;
 class TZ7CustomAddon;
 
@@ -61,6 +63,12 @@ public:
     /// Applies the .cpg beside the file in FileNameEdit to the code page (see CodePageFile.h).
     void ApplyCodePageFile();
     TEncoding GetEncoding() const;
+    /// The code page of the box's item (any of CodePageChoices(); 1251 without a selection).
+    std::uint32_t GetCodePage() const;
+    /// Selects the encoding advisor's code page in the box, as its "Применить" button does.
+    void ApplyAdvice();
+    /// Opens (or brings up) the table preview with the chosen code page.
+    void ShowTablePreview();
 
     /// Grows the host territory to include aBounds and redraws the host's map window. Values that
     /// are not numbers never reach the host: such file bounds do not take part, and a side that
@@ -74,6 +82,7 @@ private:
     void FormCreate();
     void BrowseBtnClick();
     void CodePageComboBoxChange();
+    void RefreshNotes();
     void SelectStyleButtonClick();
     void PrevBtnClick();
     void NextBtnClick();
@@ -116,6 +125,13 @@ private:
     QLabel* YMinLabel;
     QLabel* YMaxLabel;
     QComboBox* CodePageComboBox;
+    QLabel* AdviceLabel;
+    QPushButton* ApplyAdviceBtn;
+    QPushButton* PreviewBtn;
+    QCheckBox* ImportZMCheckBox;
+    QLabel* NotesLabel;
+    TTablePreviewDialog* PreviewDialog = nullptr;
+    std::uint32_t FAdvisedCodePage = 0;
     QPushButton* SelectStyleButton;
     QCheckBox* WriteErrorCheckBox;
     TTransformControl* TransformControl;
