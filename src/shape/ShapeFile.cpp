@@ -189,16 +189,20 @@ void TShapeFile::ReadFeatureCount()
 
 bool TShapeFile::IsRecordHeaderAt(std::int64_t anOffset)
 {
+    // A record cut short by the file's end is still a record: the loop reads what is there and
+    // says where the file ends.
     const std::int64_t size = FStream->Size();
-    if (anOffset < ShpHeaderSize || anOffset + 12 > size)
+    if (anOffset < ShpHeaderSize || anOffset + 8 > size)
         return false;
     FStream->Seek(anOffset);
     const std::int32_t number = FStream->ReadInt32BE();
     const std::int32_t contentWords = FStream->ReadInt32BE();
+    if (number <= 0 || contentWords < MinContentWords)
+        return false;
+    if (anOffset + 12 > size)
+        return true;
     const std::int32_t shapeType = FStream->ReadInt32LE();
-    return number > 0 && contentWords >= MinContentWords &&
-           anOffset + 8 + 2 * static_cast<std::int64_t>(contentWords) <= size &&
-           (shapeType == 0 || PlainShapeType(shapeType) != 0 || shapeType == 31);
+    return shapeType == 0 || PlainShapeType(shapeType) != 0 || shapeType == 31;
 }
 
 std::int32_t TShapeFile::CountRecordsByWalking()
