@@ -25,6 +25,18 @@ namespace
 constexpr std::size_t MaxSampleBytes = 64 * 1024;
 constexpr std::int64_t MaxSampleRows = 5000;
 
+// Below this many letters outside ASCII the detector guesses: two accented letters of a German
+// name came back as Hebrew.
+constexpr std::size_t MinDetectorBytes = 16;
+
+std::size_t NonAsciiCount(std::string_view aBytes)
+{
+    std::size_t count = 0;
+    for (const char c : aBytes)
+        count += static_cast<unsigned char>(c) >= 0x80 ? 1 : 0;
+    return count;
+}
+
 bool HasNonAscii(std::string_view aBytes)
 {
     for (const char c : aBytes)
@@ -147,7 +159,7 @@ TEncodingAdvice AdviseEncoding(const TEncodingEvidence& anEvidence)
         }
         passedOver = withPassedOver(FormatMessage(SAdviceLanguageByteUnknown, {HexByte(anEvidence.LanguageByte)}));
     }
-    if (nonAscii)
+    if (NonAsciiCount(anEvidence.TextSample) >= MinDetectorBytes)
         if (const auto detected = DetectTextCodePage(anEvidence.TextSample))
         {
             advice.CodePage = *detected;

@@ -37,7 +37,8 @@ struct TEncodingAdvice
 
 /// Chooses the code page from the evidence, in this order: a .cpg naming a code page in any
 /// common spelling; text that is valid UTF-8 and not plain ASCII; a language byte with a code
-/// page of the list; the character detector's answer on the text; otherwise Windows 1251. A .cpg
+/// page of the list; the character detector's answer on the text (when it holds at least 16
+/// bytes outside ASCII, since it guesses on less); otherwise Windows 1251. A .cpg
 /// or language byte that names nothing usable is mentioned in the reason and passed over.
 TEncodingAdvice AdviseEncoding(const TEncodingEvidence& anEvidence);
 

@@ -158,6 +158,9 @@ TEST(EncodingAdvisorTest, AnswersFromTheStrongestEvidence)
         // A .cpg the advisor cannot read is named and passed over.
         {"cp1250_badcpg", CzechRows, 1250, 0xC8, "Cyrillic-ish", 1250, TAdviceSource::asLanguageByte,
          "файл cp1250_badcpg.cpg: \"Cyrillic-ish\" не распознан; так указано в заголовке таблицы (байт языка 0xC8)"},
+        // Too few letters outside ASCII for the detector to be trusted.
+        {"short", {"Südliche Weinstraße"}, 1252, 0, nullptr, 1251, TAdviceSource::asDefault,
+         "кодировку не удалось определить, выбрана кодировка по умолчанию"},
         {"ascii", {"Main street", "Oak avenue"}, 1252, 0, nullptr, 1251, TAdviceSource::asDefault,
          "в тексте таблицы только латинские буквы и цифры, подойдет любая кодировка"},
     };
