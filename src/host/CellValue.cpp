@@ -1,5 +1,6 @@
 #include "host/CellValue.h"
 
+#include "base/MessageFormat.h"
 #include "base/JsonWriter.h"
 #include "host/HostError.h"
 #include "host/HostMessages.h"
@@ -18,7 +19,7 @@ namespace
 
 [[noreturn]] void RaiseMismatch(const std::string& aFieldName)
 {
-    throw EHostError(HostMessages::Format(HostMessages::TypeMismatch, {aFieldName}), DISP_E_TYPEMISMATCH);
+    throw EHostError(FormatMessage(HostMessages::TypeMismatch, {aFieldName}), DISP_E_TYPEMISMATCH);
 }
 
 TCellValue Integer(std::int64_t aValue)
@@ -188,7 +189,7 @@ std::string SqlTypeOfField(std::int32_t aType, std::int32_t aSize)
     case oftBinary:
         return "BLOB";
     default:
-        throw EHostError(HostMessages::Format(HostMessages::BadFieldType, {std::to_string(aType)}),
+        throw EHostError(FormatMessage(HostMessages::BadFieldType, {std::to_string(aType)}),
                          E_INVALIDARG);
     }
 }
@@ -198,7 +199,7 @@ std::string FormatOleDate(double aDays)
     // The range of the platform's date-time values: 1 January 100 to 31 December 9999.
     if (!(aDays >= -657434.0 && aDays < 2958466.0))
         throw EHostError(
-            HostMessages::Format(HostMessages::DateOutOfRange, {TJsonWriter::FormatNumber(aDays)}),
+            FormatMessage(HostMessages::DateOutOfRange, {TJsonWriter::FormatNumber(aDays)}),
             DISP_E_TYPEMISMATCH);
     const double whole = std::trunc(aDays);
     // The fraction is the time of day whatever the sign: -1.25 is 29 December 1899, 06:00.

@@ -5,12 +5,12 @@
 #include "host/DumpWriter.h"
 #include "host/HostApplication.h"
 #include "host/ImportCommand.h"
+#include "base/MessageFormat.h"
+#include "import/ImportSummary.h"
 #include "shape/CodePageNames.h"
 #include "shape/EncodingAdvisor.h"
 #include "shape/Messages.h"
-#include "shape/ShapeInfo.h"
 #include "shape/TablePreview.h"
-#include "shape/TextCompare.h"
 #include "transform/ChainReport.h"
 
 #include <iostream>

@@ -1,5 +1,6 @@
 #include "host/IdsList.h"
 
+#include "base/MessageFormat.h"
 #include "host/HostApplication.h"
 #include "platform/CodePages.h"
 
@@ -12,7 +13,7 @@ HRESULT TIdsList::GetItem(std::int32_t anIndex, TZ7ID* anId)
         return E_POINTER;
     if (anIndex < 0 || static_cast<std::size_t>(anIndex) >= FIds.size())
     {
-        const std::string message = HostMessages::Format(
+        const std::string message = FormatMessage(
             HostMessages::NoIdList, {std::to_string(anIndex), std::to_string(FIds.size())});
         *FError = {true, HostMessages::Source, message};
         return ReturnComError(DISP_E_BADINDEX, HostMessages::Source, message);

@@ -7,8 +7,6 @@
 namespace orbis
 {
 
-class THostApplication;
-
 /// What `orbis import` was asked to do.
 struct TImportOptions
 {
@@ -36,10 +34,5 @@ int RunImport(const TImportOptions& anOptions);
 /// The code page an --encoding value names; nothing for "auto". Raises EUsageError for a name
 /// that is not one of the list's code pages.
 std::optional<std::uint32_t> ParseEncodingOption(const std::string& aText);
-
-/// The style identifier an option names: a local identifier, a global one, or the name of a
-/// style (the first in project-tree order); empty text gives the first style of the tree.
-/// Raises EHostError when nothing matches.
-std::string ResolveStyle(THostApplication& anApp, const std::string& aStyle);
 
 } // namespace orbis

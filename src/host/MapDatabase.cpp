@@ -1,5 +1,6 @@
 #include "host/MapDatabase.h"
 
+#include "base/MessageFormat.h"
 #include "host/CellValue.h"
 #include "host/HostError.h"
 #include "host/HostMessages.h"
@@ -70,7 +71,7 @@ std::span<const std::uint8_t> BytesOf(const std::vector<double>& aValues)
 
 [[noreturn]] void RaiseNotFound(const char* aFormat, std::string_view anId)
 {
-    throw EHostError(HostMessages::Format(aFormat, {anId}), E_INVALIDARG);
+    throw EHostError(FormatMessage(aFormat, {anId}), E_INVALIDARG);
 }
 
 bool HasNul(std::string_view aText)
@@ -183,9 +184,9 @@ std::unique_ptr<TMapDatabase> TMapDatabase::Open(const std::string& aFileName, T
 {
     const bool exists = FileExists(aFileName);
     if (aMode == TOpenMode::omExisting && !exists)
-        throw EHostError(HostMessages::Format(HostMessages::DatabaseMissing, {aFileName}));
+        throw EHostError(FormatMessage(HostMessages::DatabaseMissing, {aFileName}));
     if (aMode == TOpenMode::omCreateNew && exists)
-        throw EHostError(HostMessages::Format(HostMessages::DatabaseExists, {aFileName}));
+        throw EHostError(FormatMessage(HostMessages::DatabaseExists, {aFileName}));
     std::unique_ptr<TMapDatabase> db(new TMapDatabase(aFileName, !exists));
     try
     {
@@ -203,7 +204,7 @@ std::unique_ptr<TMapDatabase> TMapDatabase::Open(const std::string& aFileName, T
     }
     catch (const ESqliteError& e)
     {
-        throw EHostError(HostMessages::Format(HostMessages::NotOrbisDatabase, {aFileName}) + ": " + e.what());
+        throw EHostError(FormatMessage(HostMessages::NotOrbisDatabase, {aFileName}) + ": " + e.what());
     }
     return db;
 }
@@ -290,7 +291,7 @@ void TMapDatabase::Load()
         const bool hasMeta = check.Step();
         check.Reset();
         if (!hasMeta || MetaValue("format") != FormatName)
-            throw EHostError(HostMessages::Format(HostMessages::NotOrbisDatabase, {FileName()}));
+            throw EHostError(FormatMessage(HostMessages::NotOrbisDatabase, {FileName()}));
     }
     FSpaceId = MetaValue("space");
     FNextNumber = std::stoll("0" + MetaValue("next_number"));
@@ -451,7 +452,7 @@ void TMapDatabase::UpdateArea(std::int64_t aNumber, double aX1, double aY1, doub
 {
     for (const double value : {aX1, aY1, aX2, aY2})
         if (!std::isfinite(value))
-            throw EHostError(HostMessages::Format(HostMessages::BadCoordinate, {std::to_string(value)}),
+            throw EHostError(FormatMessage(HostMessages::BadCoordinate, {std::to_string(value)}),
                              E_INVALIDARG);
     auto found =
         std::find_if(FAreas.begin(), FAreas.end(), [&](const TAreaRecord& a) { return a.Number == aNumber; });
@@ -474,7 +475,7 @@ std::string TMapDatabase::LocalIdFromGlobal(std::string_view aSpaceId, std::int3
 {
     GUID guid;
     if (!TryStringToGuid(std::string(aSpaceId), guid))
-        throw EHostError(HostMessages::Format(HostMessages::BadSpaceId, {aSpaceId}), E_INVALIDARG);
+        throw EHostError(FormatMessage(HostMessages::BadSpaceId, {aSpaceId}), E_INVALIDARG);
     const std::string canonical = GuidToString(guid);
     const auto number = static_cast<std::uint32_t>(aNumber);
     if (canonical == FSpaceId)
@@ -516,7 +517,7 @@ std::string TMapDatabase::MakeUniqueTableName(std::string_view aName)
     if (aName.empty())
         throw EHostError(HostMessages::TableNameEmpty, E_INVALIDARG);
     if (HasNul(aName))
-        throw EHostError(HostMessages::Format(HostMessages::BadTableName, {aName}), E_INVALIDARG);
+        throw EHostError(FormatMessage(HostMessages::BadTableName, {aName}), E_INVALIDARG);
     // SQLite keeps names beginning with "sqlite_" for itself, whatever follows them.
     const std::string base =
         FoldName(aName).starts_with("sqlite_") ? "_" + std::string(aName) : std::string(aName);
@@ -545,22 +546,22 @@ void TMapDatabase::AddDbField(TDbTableRecord& aTable, std::string_view aName, st
                               std::int32_t aSize)
 {
     if (aTable.Foreign)
-        throw EHostError(HostMessages::Format(HostMessages::TableExists, {aTable.Name}));
+        throw EHostError(FormatMessage(HostMessages::TableExists, {aTable.Name}));
     if (aName.empty())
         throw EHostError(HostMessages::FieldNameEmpty, E_INVALIDARG);
     const std::string folded = FoldName(aName);
     if (HasNul(aName) || folded == DbLinkColumn)
-        throw EHostError(HostMessages::Format(HostMessages::BadFieldName, {aName}), E_INVALIDARG);
+        throw EHostError(FormatMessage(HostMessages::BadFieldName, {aName}), E_INVALIDARG);
     for (const auto* list : {&aTable.Fields, &aTable.Pending})
         for (const TDbFieldRecord& field : *list)
             if (FoldName(field.Name) == folded)
-                throw EHostError(HostMessages::Format(HostMessages::FieldExists, {aName, aTable.Name}),
+                throw EHostError(FormatMessage(HostMessages::FieldExists, {aName, aTable.Name}),
                                  E_INVALIDARG);
     if (!IsKnownFieldType(aType))
-        throw EHostError(HostMessages::Format(HostMessages::BadFieldType, {std::to_string(aType)}),
+        throw EHostError(FormatMessage(HostMessages::BadFieldType, {std::to_string(aType)}),
                          E_INVALIDARG);
     if (aSize < 0)
-        throw EHostError(HostMessages::Format(HostMessages::BadFieldSize, {std::to_string(aSize)}),
+        throw EHostError(FormatMessage(HostMessages::BadFieldSize, {std::to_string(aSize)}),
                          E_INVALIDARG);
     aTable.Pending.push_back({std::string(aName), aType, aSize, Utf8ToUtf16(aName)});
 }
@@ -568,7 +569,7 @@ void TMapDatabase::AddDbField(TDbTableRecord& aTable, std::string_view aName, st
 void TMapDatabase::ApplyDbTableChanges(TDbTableRecord& aTable)
 {
     if (aTable.Foreign)
-        throw EHostError(HostMessages::Format(HostMessages::TableExists, {aTable.Name}));
+        throw EHostError(FormatMessage(HostMessages::TableExists, {aTable.Name}));
     if (aTable.Exists && aTable.Pending.empty())
         return;
     if (!aTable.Exists)
@@ -576,9 +577,9 @@ void TMapDatabase::ApplyDbTableChanges(TDbTableRecord& aTable)
         if (aTable.Name.empty())
             throw EHostError(HostMessages::TableNameEmpty, E_INVALIDARG);
         if (HasNul(aTable.Name) || FoldName(aTable.Name).starts_with("sqlite_"))
-            throw EHostError(HostMessages::Format(HostMessages::BadTableName, {aTable.Name}), E_INVALIDARG);
+            throw EHostError(FormatMessage(HostMessages::BadTableName, {aTable.Name}), E_INVALIDARG);
         if (DbTableExists(aTable.Name))
-            throw EHostError(HostMessages::Format(HostMessages::TableExists, {aTable.Name}));
+            throw EHostError(FormatMessage(HostMessages::TableExists, {aTable.Name}));
     }
     const std::string table = QuoteIdentifier(aTable.Name);
     {
@@ -637,13 +638,13 @@ TSemTableRecord* TMapDatabase::SaveSemTable(TSemTableRecord* anExisting, const T
         throw EHostError(HostMessages::TableNameEmpty, E_INVALIDARG);
     if (aDescription.LinkType != stLinkOneToOne)
         throw EHostError(
-            HostMessages::Format(HostMessages::BadLinkType, {std::to_string(aDescription.LinkType)}),
+            FormatMessage(HostMessages::BadLinkType, {std::to_string(aDescription.LinkType)}),
             E_INVALIDARG);
     if (!FindLayer(aDescription.Layer))
         RaiseNotFound(HostMessages::LayerNotFound, FormatLocalId(aDescription.Layer));
     for (const TSemTableRecord* other : SemTablesOfLayer(aDescription.Layer))
         if (other != anExisting && other->Name == aDescription.Name)
-            throw EHostError(HostMessages::Format(HostMessages::SemTableExists, {aDescription.Name}));
+            throw EHostError(FormatMessage(HostMessages::SemTableExists, {aDescription.Name}));
     TDbTableRecord& storage = DbTable(aDescription.TableName);
     if (!storage.Exists)
         ApplyDbTableChanges(storage);
@@ -714,7 +715,7 @@ std::shared_ptr<TObjectData> TMapDatabase::AddObject(std::int64_t aLayer)
 void TMapDatabase::TouchSlow(TObjectData& anObject)
 {
     if (anObject.Deleted)
-        throw EHostError(HostMessages::Format(HostMessages::ObjectDeleted, {FormatLocalId(anObject.Number)}));
+        throw EHostError(FormatMessage(HostMessages::ObjectDeleted, {FormatLocalId(anObject.Number)}));
     if (!anObject.InBatch)
     {
         anObject.InBatch = true;
@@ -759,11 +760,11 @@ std::size_t TMapDatabase::InsertShape(TObjectData& anObject, std::int32_t anInde
     Touch(anObject);
     const TStyleRecord& style = StyleById(aStyleId);
     if (style.Layer != anObject.Layer)
-        throw EHostError(HostMessages::Format(HostMessages::StyleOfOtherLayer, {aStyleId}), E_INVALIDARG);
+        throw EHostError(FormatMessage(HostMessages::StyleOfOtherLayer, {aStyleId}), E_INVALIDARG);
     const std::size_t count = anObject.Shapes.size();
     if (anIndex < -1 || (anIndex >= 0 && static_cast<std::size_t>(anIndex) > count))
         throw EHostError(
-            HostMessages::Format(HostMessages::BadIndex, {std::to_string(anIndex), std::to_string(count)}),
+            FormatMessage(HostMessages::BadIndex, {std::to_string(anIndex), std::to_string(count)}),
             DISP_E_BADINDEX);
     const std::size_t position = anIndex < 0 ? count : static_cast<std::size_t>(anIndex);
     auto shape = std::make_unique<TShapeData>();
@@ -784,11 +785,11 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, s
             break;
         }
     if (!semTable)
-        throw EHostError(HostMessages::Format(HostMessages::SemTableNotFound, {Utf16ToUtf8(aTable)}),
+        throw EHostError(FormatMessage(HostMessages::SemTableNotFound, {Utf16ToUtf8(aTable)}),
                          E_INVALIDARG);
     TDbTableRecord& storage = *semTable->Storage;
     if (!storage.Exists)
-        throw EHostError(HostMessages::Format(HostMessages::TableNotCreated, {storage.Name}));
+        throw EHostError(FormatMessage(HostMessages::TableNotCreated, {storage.Name}));
 
     const std::size_t count = storage.Fields.size();
     std::size_t index = count;
@@ -812,7 +813,7 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, s
     }
     if (index == count)
         throw EHostError(
-            HostMessages::Format(HostMessages::FieldNotFound, {Utf16ToUtf8(aField), storage.Name}),
+            FormatMessage(HostMessages::FieldNotFound, {Utf16ToUtf8(aField), storage.Name}),
             E_INVALIDARG);
     const TDbFieldRecord& field = storage.Fields[index];
     TCellValue cell = CellFromVariant(aValue, field.Type, field.Name);
@@ -977,7 +978,7 @@ void TMapDatabase::CommitChanges()
     }
     catch (const ESqliteError& e)
     {
-        throw EHostError(HostMessages::Format(HostMessages::CommitFailed, {e.what()}));
+        throw EHostError(FormatMessage(HostMessages::CommitFailed, {e.what()}));
     }
     for (const auto& object : FBatch)
     {

@@ -1,3 +1,4 @@
+#include "base/MessageFormat.h"
 #include "host/OrbisDatabase.h"
 
 #include "host/LocalId.h"
@@ -13,7 +14,7 @@ namespace
 [[noreturn]] void RaiseBadIndex(std::int32_t anIndex, std::size_t aCount)
 {
     throw EHostError(
-        HostMessages::Format(HostMessages::BadIndex, {std::to_string(anIndex), std::to_string(aCount)}),
+        FormatMessage(HostMessages::BadIndex, {std::to_string(anIndex), std::to_string(aCount)}),
         DISP_E_BADINDEX);
 }
 
@@ -33,7 +34,7 @@ public:
             {
                 FDb->Touch(*FObject);
                 if (!std::isfinite(aX) || !std::isfinite(aY) || !std::isfinite(aConvexity))
-                    throw EHostError(HostMessages::Format(HostMessages::BadCoordinate,
+                    throw EHostError(FormatMessage(HostMessages::BadCoordinate,
                                                           {std::to_string(aX) + ", " + std::to_string(aY)}),
                                      E_INVALIDARG);
                 std::vector<double>& coords = FPart->Coords;

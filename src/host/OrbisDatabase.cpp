@@ -1,5 +1,6 @@
 #include "host/OrbisDatabase.h"
 
+#include "base/MessageFormat.h"
 #include "host/LocalId.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ private:
             {
                 if (!std::isfinite(aValue))
                     throw EHostError(
-                        HostMessages::Format(HostMessages::BadCoordinate, {std::to_string(aValue)}),
+                        FormatMessage(HostMessages::BadCoordinate, {std::to_string(aValue)}),
                         E_INVALIDARG);
                 aField = aValue;
             });
@@ -70,7 +71,7 @@ public:
                 const auto& areas = FDb->Db().Areas();
                 if (anIndex < 0 || static_cast<std::size_t>(anIndex) >= areas.size())
                     throw EHostError(
-                        HostMessages::Format(HostMessages::BadIndex,
+                        FormatMessage(HostMessages::BadIndex,
                                              {std::to_string(anIndex), std::to_string(areas.size())}),
                         DISP_E_BADINDEX);
                 PutOut(anArea,
@@ -185,7 +186,7 @@ TComPtr<IOrbisArea> NewAreaObject(TOrbisDatabase* aDb, std::int64_t anArea)
 {
     const TAreaRecord* area = aDb->Db().FindArea(anArea);
     if (!area)
-        throw EHostError(HostMessages::Format(HostMessages::AreaNotFound, {FormatLocalId(anArea)}),
+        throw EHostError(FormatMessage(HostMessages::AreaNotFound, {FormatLocalId(anArea)}),
                          E_INVALIDARG);
     return TComPtr<IOrbisArea>(new TAreaObject(aDb, *area));
 }

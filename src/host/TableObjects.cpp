@@ -1,3 +1,4 @@
+#include "base/MessageFormat.h"
 #include "host/OrbisDatabase.h"
 
 #include "host/LocalId.h"
@@ -52,7 +53,7 @@ public:
                                                                      : anIndex.llVal;
                     if (index < 0 || static_cast<std::size_t>(index) >= Count())
                         throw EHostError(
-                            HostMessages::Format(HostMessages::BadIndex,
+                            FormatMessage(HostMessages::BadIndex,
                                                  {std::to_string(index), std::to_string(Count())}),
                             DISP_E_BADINDEX);
                     const auto position = static_cast<std::size_t>(index);
@@ -70,11 +71,11 @@ public:
                                 field = &candidate;
                     if (!field)
                         throw EHostError(
-                            HostMessages::Format(HostMessages::FieldNotFound, {name, FTable->Name}),
+                            FormatMessage(HostMessages::FieldNotFound, {name, FTable->Name}),
                             DISP_E_BADINDEX);
                 }
                 else
-                    throw EHostError(HostMessages::Format(HostMessages::TypeMismatch, {"Index"}),
+                    throw EHostError(FormatMessage(HostMessages::TypeMismatch, {"Index"}),
                                      DISP_E_TYPEMISMATCH);
                 TComPtr<TDbFieldObject> result(new TDbFieldObject(field->Name));
                 PutOut(aField, result.Get());
@@ -182,7 +183,7 @@ public:
             {
                 if (aLinkType != stLinkOneToOne)
                     throw EHostError(
-                        HostMessages::Format(HostMessages::BadLinkType, {std::to_string(aLinkType)}),
+                        FormatMessage(HostMessages::BadLinkType, {std::to_string(aLinkType)}),
                         E_INVALIDARG);
                 FDescription.LinkType = aLinkType;
             });
@@ -256,7 +257,7 @@ public:
                 const auto tables = FDb->Db().SemTablesOfLayer(FLayer);
                 if (anIndex < 0 || static_cast<std::size_t>(anIndex) >= tables.size())
                     throw EHostError(
-                        HostMessages::Format(HostMessages::BadIndex,
+                        FormatMessage(HostMessages::BadIndex,
                                              {std::to_string(anIndex), std::to_string(tables.size())}),
                         DISP_E_BADINDEX);
                 TComPtr<TSemTableObject> table(
@@ -284,7 +285,7 @@ private:
 TComPtr<IOrbisSemTables> NewSemTablesObject(TOrbisDatabase* aDb, std::int64_t aLayer)
 {
     if (!aDb->Db().FindLayer(aLayer))
-        throw EHostError(HostMessages::Format(HostMessages::LayerNotFound, {FormatLocalId(aLayer)}),
+        throw EHostError(FormatMessage(HostMessages::LayerNotFound, {FormatLocalId(aLayer)}),
                          E_INVALIDARG);
     return TComPtr<IOrbisSemTables>(new TSemTablesObject(aDb, aLayer));
 }

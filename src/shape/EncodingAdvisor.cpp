@@ -8,7 +8,7 @@
 #include "shape/CodePageNames.h"
 #include "shape/CompanionFiles.h"
 #include "shape/Messages.h"
-#include "shape/TextCompare.h"
+#include "base/MessageFormat.h"
 
 #include <uchardet/uchardet.h>
 

@@ -1,5 +1,7 @@
 #include "shape/ShapeFile.h"
 
+#include "base/InternalError.h"
+#include "base/MessageFormat.h"
 #include "base/NumberFormat.h"
 #include "dbf/Dbf.h"
 #include "platform/CodePages.h"
@@ -251,7 +253,7 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
                         const TCoordSpace& aCoordSpace)
 {
     if (!FOrbisDb)
-        throw EError(FormatMessage(SInternalError, {"не задана база данных", "TShapeFile.Import"}));
+        throw EInternal("не задана база данных", "TShapeFile.Import");
 
     TComPtr<IOrbisStyle> style;
     OleCheck(FOrbisDb->GetStyle(TBStr(aStyleID).Get(), style.Out()));
@@ -809,7 +811,7 @@ bool HasZOrM(std::int32_t aShapeType)
            (PlainShapeType(aShapeType) != 0 || aShapeType == 31);
 }
 
-std::string ShapeTypeName(std::int32_t aShapeType)
+std::string ShapeTypeFormatName(std::int32_t aShapeType)
 {
     static const char* const plain[] = {"Point", "PolyLine", "Polygon", "MultiPoint"};
     const std::int32_t base = PlainShapeType(aShapeType);

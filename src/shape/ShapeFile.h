@@ -197,6 +197,6 @@ std::int32_t PlainShapeType(std::int32_t aShapeType);
 /// Whether the type carries Z or M values (11, 13, 15, 18, 21, 23, 25, 28, 31).
 bool HasZOrM(std::int32_t aShapeType);
 /// The format's name of a shape type ("PolygonZ", "MultiPatch"); the number for an unknown one.
-std::string ShapeTypeName(std::int32_t aShapeType);
+std::string ShapeTypeFormatName(std::int32_t aShapeType);
 
 } // namespace orbis

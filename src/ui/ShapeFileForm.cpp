@@ -6,13 +6,13 @@
 #include "platform/CodePages.h"
 #include "platform/FileStream.h"
 #include "platform/OleCheck.h"
-#include "shape/CodePageFile.h"
+#include "base/MessageFormat.h"
+#include "import/ImportMessages.h"
+#include "import/ImportSession.h"
 #include "shape/CodePageNames.h"
 #include "shape/CompanionFiles.h"
 #include "shape/EncodingAdvisor.h"
 #include "shape/Messages.h"
-#include "shape/ShapeInfo.h"
-#include "shape/TextCompare.h"
 #include "shape/ShapeFile.h"
 #include "transform/CoordSpace.h"
 #include "transform/TransformData.h"
@@ -115,11 +115,11 @@ void TShapeFileForm::BuildControls()
     auto* grid = new QGridLayout(GroupBox);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
-    AddLabel(grid, MsgFileSizeRow, 0, 0);
-    AddLabel(grid, MsgFeatureCountRow, 1, 0);
-    AddLabel(grid, MsgShapeTypeRow, 2, 0);
-    AddLabel(grid, MsgFieldCountRow, 3, 0);
-    AddLabel(grid, MsgBoundsRow, 4, 0);
+    AddLabel(grid, ImportMessages::FileSizeCaption, 0, 0);
+    AddLabel(grid, ImportMessages::FeatureCountCaption, 1, 0);
+    AddLabel(grid, ImportMessages::ShapeTypeCaption, 2, 0);
+    AddLabel(grid, ImportMessages::FieldCountCaption, 3, 0);
+    AddLabel(grid, ImportMessages::BoundsCaption, 4, 0);
     FileSizeLabel = AddLabel(grid, "", 0, 1, "FileSizeLabel");
     FeatureCountLabel = AddLabel(grid, "", 1, 1, "FeatureCountLabel");
     ShapeTypeLabel = AddLabel(grid, "", 2, 1, "ShapeTypeLabel");
@@ -131,7 +131,7 @@ void TShapeFileForm::BuildControls()
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(7, 1);
-    auto* encodingLabel = new QLabel(Tr(MsgEncodingLabel));
+    auto* encodingLabel = new QLabel(Tr(ImportMessages::CodePageCaption));
     CodePageComboBox = new QComboBox;
     CodePageComboBox->setObjectName("CodePageComboBox");
     // The original three keep items 0 to 2; the other code pages follow them.
@@ -258,8 +258,7 @@ void TShapeFileForm::BuildControls()
                 Guarded(
                     [this]
                     {
-                        if (FShapeFile)
-                            FShapeFile->SetImportZM(ImportZMCheckBox->isChecked());
+                        FSession->SetImportZM(ImportZMCheckBox->isChecked());
                         RefreshNotes();
                     });
             });
@@ -272,7 +271,7 @@ void TShapeFileForm::BuildControls()
 
 void TShapeFileForm::FormCreate()
 {
-    FShapeFile.reset();
+    FSession.reset();
     FStyleID = TZ7ID();
     ShowPage(0);
     UpdateButtons(false);
@@ -283,6 +282,13 @@ void TShapeFileForm::FormCreate()
         throw EError(messages::ServiceNotConnected);
     OleCheck(FOrbis->get_ActiveDb(FOrbisDb.Out()));
     RequireDb();
+    FSession = std::make_unique<TImportSession>(TImportHost{FOrbis, FAddOn.MapProject(), FAddOn.GISDatabase()});
+    FSession->SetLog([this](const std::string& aText) { LogMessage(aText); });
+}
+
+TShapeFile* TShapeFileForm::ShapeFile() const
+{
+    return FSession && FSession->IsOpen() ? &FSession->ShapeFile() : nullptr;
 }
 
 int TShapeFileForm::PageIndex() const
@@ -320,11 +326,11 @@ void TShapeFileForm::ApplyAdvice()
 
 void TShapeFileForm::ShowTablePreview()
 {
-    if (!FShapeFile)
+    if (!FSession->IsOpen())
         throw EError(MsgNoFileName);
     if (!PreviewDialog)
         PreviewDialog = new TTablePreviewDialog(this);
-    PreviewDialog->ShowTable(FShapeFile->FileName(), GetCodePage());
+    PreviewDialog->ShowTable(FSession->ShapeFile().FileName(), GetCodePage());
     PreviewDialog->show();
     PreviewDialog->raise();
 }
@@ -332,8 +338,8 @@ void TShapeFileForm::ShowTablePreview()
 void TShapeFileForm::RefreshNotes()
 {
     QStringList lines;
-    if (FShapeFile)
-        for (const std::string& note : ShapeFileNotes(*FShapeFile, ImportZMCheckBox->isChecked()))
+    if (FSession->IsOpen())
+        for (const std::string& note : FSession->Notes())
             lines << FromStd(note);
     NotesLabel->setText(lines.join('\n'));
 }
@@ -365,29 +371,27 @@ void TShapeFileForm::BrowseBtnClick()
 
 bool TShapeFileForm::OpenShapeFile(const QString& aFileName)
 {
-    FShapeFile.reset();
+    FSession->Close();
     const std::string fileName = ToStd(aFileName);
     if (!FileExists(fileName))
         return false;
-    auto shapeFile = std::make_unique<TShapeFile>(fileName, GetEncoding());
-    shapeFile->SetWriteMessage([this](const std::string& aText) { LogMessage(aText); });
-    FileSizeLabel->setText(FromStd(FileSizeText(shapeFile->Stream().Size())));
-    FeatureCountLabel->setText(FromStd(FeatureCountText(shapeFile->FeatureCount())));
-    if (const auto shapeType = ShapeTypeText(shapeFile->ShapeType()))
-        ShapeTypeLabel->setText(FromStd(*shapeType));
-    FieldCountLabel->setText(QString::number(shapeFile->FieldCount()));
-    const TDRect& bounds = shapeFile->Bounds();
-    XMinLabel->setText(FromStd(BoundText("XMin", bounds.XMin)));
-    XMaxLabel->setText(FromStd(BoundText("XMax", bounds.XMax)));
-    YMinLabel->setText(FromStd(BoundText("YMin", bounds.YMin)));
-    YMaxLabel->setText(FromStd(BoundText("YMax", bounds.YMax)));
-    shapeFile->SetImportZM(ImportZMCheckBox->isChecked());
-    shapeFile->SetCodePage(GetCodePage());
-    const TEncodingAdvice advice = AdviseEncodingOfFile(fileName);
+    FSession->Open(fileName, GetEncoding());
+    const TImportSummary summary = FSession->Summary();
+    FileSizeLabel->setText(FromStd(summary.FileSize));
+    FeatureCountLabel->setText(FromStd(summary.FeatureCount));
+    if (summary.ShapeType)
+        ShapeTypeLabel->setText(FromStd(*summary.ShapeType));
+    FieldCountLabel->setText(FromStd(summary.FieldCount));
+    XMinLabel->setText(FromStd(summary.XMin));
+    XMaxLabel->setText(FromStd(summary.XMax));
+    YMinLabel->setText(FromStd(summary.YMin));
+    YMaxLabel->setText(FromStd(summary.YMax));
+    FSession->SetImportZM(ImportZMCheckBox->isChecked());
+    FSession->SetCodePage(GetCodePage());
+    const TEncodingAdvice advice = FSession->Advice();
     FAdvisedCodePage = advice.CodePage;
     AdviceLabel->setText(FromStd(FormatMessage(SAdviceLine, {CodePageCaption(advice.CodePage), advice.Reason})));
     ApplyAdviceBtn->setEnabled(true);
-    FShapeFile = std::move(shapeFile);
     RefreshNotes();
     return true;
 }
@@ -397,20 +401,18 @@ void TShapeFileForm::ApplyCodePageFile()
     const std::string fileName = ToStd(FileNameEdit->text());
     if (ExtractFileName(fileName).empty())
         return;
-    const TCodePageFile codePageFile = ReadCodePageFile(fileName);
-    if (!codePageFile.Exists)
-        return;
-    if (codePageFile.Encoding)
-        CodePageComboBox->setCurrentIndex(ItemIndexOfEncoding(*codePageFile.Encoding));
+    // Only a choice the .cpg makes moves the box: a code page beyond the first three picked by
+    // hand stays otherwise.
+    if (const auto chosen = TImportSession::CodePageFileChoice(fileName))
+        CodePageComboBox->setCurrentIndex(ItemIndexOfEncoding(*chosen));
     CodePageComboBoxChange();
 }
 
 void TShapeFileForm::CodePageComboBoxChange()
 {
-    if (FShapeFile)
-        FShapeFile->SetCodePage(GetCodePage());
-    if (FShapeFile && PreviewDialog && PreviewDialog->isVisible())
-        PreviewDialog->ShowTable(FShapeFile->FileName(), GetCodePage());
+    FSession->SetCodePage(GetCodePage());
+    if (FSession->IsOpen() && PreviewDialog && PreviewDialog->isVisible())
+        PreviewDialog->ShowTable(FSession->ShapeFile().FileName(), GetCodePage());
 }
 
 void TShapeFileForm::SelectStyleButtonClick()
@@ -453,19 +455,15 @@ void TShapeFileForm::CheckTerritoryAndGo()
 {
     const QString fileName = FileNameEdit->text();
     // A browse that failed to open another file leaves the old name but no open file.
-    if (fileName.isEmpty() || !FileExists(ToStd(fileName)) || !FShapeFile)
+    if (fileName.isEmpty() || !FileExists(ToStd(fileName)) || !FSession->IsOpen())
         throw EError(MsgNoFileName);
     RequireDb();
-    const TDRect bounds = FShapeFile->Bounds();
-    TZ7ProjectInfo project{};
-    FAddOn.MapProject().GetProjectInfo(project);
-    TZ7AreaInfo area{};
-    FAddOn.GISDatabase().GetAreaInfo(project.AreaID.Bytes(), area);
-    const TDRect territory{area.XMin, area.YMin, area.XMax, area.YMax};
-    if (!BoundsFitTerritory(bounds, territory))
+    if (!FSession->FitsTerritory())
     {
-        QMessageBox question(QMessageBox::Question, Tr(MsgAttention), Tr(MsgTerritoryTooSmall),
-                             QMessageBox::Yes | QMessageBox::No, this);
+        const std::string text =
+            std::string(ImportMessages::TerritoryTooSmall) + "\r\n" + ImportMessages::GrowTerritoryQuestion;
+        QMessageBox question(QMessageBox::Question, Tr(MsgAttention), FromStd(text), QMessageBox::Yes | QMessageBox::No,
+                             this);
         question.setObjectName("TerritoryQuestion");
         // The answers read in the wizard's language whatever translations the host has loaded.
         question.button(QMessageBox::Yes)->setText(Tr(MsgYes));
@@ -473,82 +471,23 @@ void TShapeFileForm::CheckTerritoryAndGo()
         if (question.exec() != QMessageBox::Yes)
             return;
     }
-    GrowTerritory(bounds);
+    FSession->GrowTerritory();
     ShowPage(1);
     UpdateButtons(false);
-}
-
-TComPtr<IOrbisArea> TShapeFileForm::FindTerritoryArea()
-{
-    RequireDb();
-    TComPtr<IOrbisArea> result;
-    TComPtr<IOrbisAreas> areas;
-    OleCheck(FOrbisDb->get_Areas(areas.Out()));
-    std::int32_t count = 0;
-    if (areas)
-        OleCheck(areas->get_Count(&count));
-    if (count == 1)
-    {
-        OleCheck(areas->Item(0, result.Out()));
-        return result;
-    }
-    TComPtr<IOrbisProjectView> view;
-    OleCheck(FOrbis->get_ActiveProjectView(view.Out()));
-    if (!view)
-        return result;
-    TComPtr<IOrbisMapView> mapView;
-    OleCheck(view->get_ActiveMap(mapView.Out()));
-    if (!mapView)
-        return result;
-    TComPtr<IOrbisMap> map;
-    OleCheck(mapView->get_Map(map.Out()));
-    if (map)
-        OleCheck(map->get_Area(result.Out()));
-    return result;
-}
-
-void TShapeFileForm::GrowTerritory(const TDRect& aBounds)
-{
-    TComPtr<IOrbisArea> area = FindTerritoryArea();
-    if (!area)
-        return;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    OleCheck(area->GetX1(&x1));
-    OleCheck(area->GetY1(&y1));
-    OleCheck(area->GetX2(&x2));
-    OleCheck(area->GetY2(&y2));
-    const TGrownArea grown = GrowArea(x1, y1, x2, y2, aBounds);
-    // Neither the territory nor the file gives a number for some side: the territory stays as it
-    // was rather than be stored half-defined.
-    if (!grown.X1 || !grown.Y1 || !grown.X2 || !grown.Y2)
-        return;
-    OleCheck(area->SetX1(*grown.X1));
-    OleCheck(area->SetY1(*grown.Y1));
-    OleCheck(area->SetX2(*grown.X2));
-    OleCheck(area->SetY2(*grown.Y2));
-    OleCheck(area->Update());
-    TComPtr<IOrbisMainWindow> mainWindow;
-    OleCheck(FOrbis->get_MainWindow(mainWindow.Out()));
-    TComPtr<IOrbisMapWindow> mapWindow;
-    if (mainWindow)
-        OleCheck(mainWindow->get_MapWindow(mapWindow.Out()));
-    if (mapWindow)
-        OleCheck(mapWindow->Invalidate());
 }
 
 void TShapeFileForm::RunImport()
 {
     if (FStyleID.Length == 0)
         throw EError(MsgNoStyle);
-    if (!FShapeFile)
+    if (!FSession->IsOpen())
         throw EError(MsgNoFileName);
     RequireDb();
     ShowPage(2);
     try
     {
         UpdateButtons(false);
-        FShapeFile->SetEscape(false);
-        Progress->Start(QString(), FShapeFile->FeatureCount());
+        Progress->Start(QString(), FSession->FeatureCount());
         TCoordSpace space;
         InitCoordSpace(space);
         {
@@ -556,16 +495,9 @@ void TShapeFileForm::RunImport()
             TransformControl->GetData(chain);
             chain.AddToCoordSpace(space);
         }
-        FShapeFile->Init(FOrbisDb);
-        FShapeFile->Import([this](void* aSender) { ImportNotify(aSender); }, AnsiToUtf8(FStyleID.Bytes()),
-                           space);
-        LogMessage("");
-        LogMessage(FShapeFile->Escape() ? MsgImportStopped : MsgImportFinished);
-        LogMessage("");
-        LogMessage(ToStd(Tr(MsgProcessedCount).arg(FShapeFile->ProcessedCount())));
-        LogMessage(ToStd(Tr(MsgImportedCount).arg(FShapeFile->ImportedCount())));
-        QMessageBox done(QMessageBox::NoIcon, ApplicationCaption(), Tr(MsgImportFinished), QMessageBox::Ok,
-                         this);
+        FSession->Run(AnsiToUtf8(FStyleID.Bytes()), space, [this] { ImportNotify(); });
+        QMessageBox done(QMessageBox::NoIcon, ApplicationCaption(), Tr(ImportMessages::ImportFinished),
+                         QMessageBox::Ok, this);
         done.setObjectName("ImportFinishedBox");
         done.exec();
     }
@@ -579,10 +511,10 @@ void TShapeFileForm::RunImport()
     UpdateButtons(true);
 }
 
-void TShapeFileForm::ImportNotify(void* /*aSender*/)
+void TShapeFileForm::ImportNotify()
 {
-    const std::int32_t processed = FShapeFile->ProcessedCount();
-    const std::int32_t total = FShapeFile->FeatureCount();
+    const std::int32_t processed = FSession->ProcessedCount();
+    const std::int32_t total = FSession->FeatureCount();
     if (!IsProgressRefreshDue(processed, total))
         return;
     Progress->SetPos(processed);
@@ -609,8 +541,7 @@ void TShapeFileForm::CloseBtnClick()
 {
     if (!FFinished && PageIndex() == PageCount - 1)
     {
-        if (FShapeFile)
-            FShapeFile->SetEscape(true);
+        FSession->RequestStop();
         return;
     }
     done(QDialog::Rejected);
@@ -622,8 +553,7 @@ void TShapeFileForm::reject()
     // does; the dialog cannot go away under the running import.
     if (!FFinished && PageIndex() == PageCount - 1)
     {
-        if (FShapeFile)
-            FShapeFile->SetEscape(true);
+        FSession->RequestStop();
         return;
     }
     TDllForm::reject();

@@ -29,6 +29,7 @@ namespace orbis
 
 class TFileVersion;
 class TProgress;
+class TImportSession;
 class TShapeFile;
 class TTablePreviewDialog;
 class TTransformControl;
@@ -52,7 +53,7 @@ public:
     ~TShapeFileForm() override;
 
     /// The open shapefile, or null.
-    TShapeFile* ShapeFile() const { return FShapeFile.get(); }
+    TShapeFile* ShapeFile() const;
     const TZ7ID& StyleID() const { return FStyleID; }
     bool Finished() const { return FFinished; }
     int PageIndex() const;
@@ -69,11 +70,6 @@ public:
     void ApplyAdvice();
     /// Opens (or brings up) the table preview with the chosen code page.
     void ShowTablePreview();
-
-    /// Grows the host territory to include aBounds and redraws the host's map window. Values that
-    /// are not numbers never reach the host: such file bounds do not take part, and a side that
-    /// neither gives leaves the territory unchanged. Without a territory nothing happens.
-    void GrowTerritory(const TDRect& aBounds);
 
 protected:
     void reject() override;
@@ -92,14 +88,13 @@ private:
     void RunImport();
     void UpdateButtons(bool aFinished);
     void LogMessage(const std::string& aText);
-    void ImportNotify(void* aSender);
-    TComPtr<IOrbisArea> FindTerritoryArea();
+    void ImportNotify();
     void RequireDb() const;
     void ShowPage(int anIndex);
     void BuildControls();
 
     TZ7CustomAddon& FAddOn;
-    std::unique_ptr<TShapeFile> FShapeFile;
+    std::unique_ptr<TImportSession> FSession;
     TZ7ID FStyleID;
     TComPtr<IOrbisApplication> FOrbis;
     TComPtr<IOrbisDb> FOrbisDb;

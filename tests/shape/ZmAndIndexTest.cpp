@@ -4,7 +4,7 @@
 #include "TempDir.h"
 #include "dbf/DbfWriter.h"
 #include "shape/ShapeFile.h"
-#include "shape/ShapeInfo.h"
+#include "shape/ShapeNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ TEST(ZmImportTest, ShapeTypeHelpers)
     {
         EXPECT_EQ(PlainShapeType(c.Type), c.Plain) << c.Type;
         EXPECT_EQ(HasZOrM(c.Type), c.ZOrM) << c.Type;
-        EXPECT_EQ(ShapeTypeName(c.Type), c.Name) << c.Type;
+        EXPECT_EQ(ShapeTypeFormatName(c.Type), c.Name) << c.Type;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "shape/ShapeInfo.h"
+#include "import/ImportSummary.h"
 
 #include "ImportFixture.h"
 #include "base/NumberFormat.h"
@@ -31,7 +31,30 @@ struct TSeparator
 
 } // namespace
 
-TEST(ShapeInfoTest, ShowsTheWizardsSummaryAndTheCodePage)
+TEST(ImportSummaryTest, ShapeTypeNames)
+{
+    const struct
+    {
+        std::int32_t Type;
+        const char* Text;
+    } types[] = {{1, "Точечные"}, {3, "Линейные"}, {5, "Площадные"}, {8, "Многоточечные"}};
+    for (const auto& t : types)
+        EXPECT_EQ(ShapeTypeName(t.Type).value_or("?"), t.Text);
+    for (std::int32_t other : {0, 11, 13, 31, -1})
+        EXPECT_FALSE(ShapeTypeName(other).has_value()) << other;
+}
+
+TEST(ImportSummaryTest, BoundsUseTheGeneralFormAndTheUsersSeparator)
+{
+    SetDecimalSeparator(',');
+    EXPECT_EQ(BoundText("XMin", -1.5), "XMin\t-1,5");
+    EXPECT_EQ(BoundText("YMax", 1e20), "YMax\t1E020");
+    SetDecimalSeparator('.');
+    EXPECT_EQ(BoundText("XMax", 4), "XMax\t4");
+    ResetDecimalSeparator();
+}
+
+TEST(ImportSummaryTest, ShowsTheWizardsSummaryAndTheCodePage)
 {
     TSeparator separator(',');
     TTempDir dir;
@@ -53,7 +76,7 @@ TEST(ShapeInfoTest, ShowsTheWizardsSummaryAndTheCodePage)
     EXPECT_EQ(ShapeInfoText(shp), expected);
 }
 
-TEST(ShapeInfoTest, SaysWhatTheCodePageFileSelects)
+TEST(ImportSummaryTest, SaysWhatTheCodePageFileSelects)
 {
     TTempDir dir;
     const std::string shp = WriteTwoPoints(dir, "p.shp");
@@ -70,7 +93,7 @@ TEST(ShapeInfoTest, SaysWhatTheCodePageFileSelects)
     EXPECT_EQ(codePageLine(), "Кодировка: Windows 1251 (файл P.CPG: \"ISO-8859-1\" не распознан)\n");
 }
 
-TEST(ShapeInfoTest, ShowsUnknownCountsAndTypesAsSuch)
+TEST(ImportSummaryTest, ShowsUnknownCountsAndTypesAsSuch)
 {
     TTempDir dir;
     const std::string shp = dir.File("z.shp");
@@ -86,7 +109,7 @@ TEST(ShapeInfoTest, ShowsUnknownCountsAndTypesAsSuch)
     EXPECT_NE(text.find("Тип PointZ содержит Z или M: такие записи пропускаются"), std::string::npos) << text;
 }
 
-TEST(ShapeInfoTest, RefusesFilesItCannotOpenWithAClearMessage)
+TEST(ImportSummaryTest, RefusesFilesItCannotOpenWithAClearMessage)
 {
     TTempDir dir;
     const std::string shp = WriteTwoPoints(dir, "p.shp");
