@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace orbis::test
@@ -522,6 +523,18 @@ TEST_F(ShapeFileFormTest, ZAndMBoxDecidesWhatTheNotesSayAndTheImportDoes)
     // A file opened while the box is on takes it too.
     ASSERT_TRUE(Browse(form, shp).isEmpty());
     EXPECT_TRUE(form.ShapeFile()->ImportZM());
+
+    // The coordinate system of a .prj joins the notes.
+    std::ofstream(Folder.File("frz.prj")) << R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",)"
+                                             R"(SPHEROID["WGS_1984",6378137,298.257223563]],)"
+                                             R"(PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]])";
+    ASSERT_TRUE(Browse(form, shp).isEmpty());
+    EXPECT_EQ(Text(form, "NotesLabel"),
+              QString::fromUtf8("Тип PointZ содержит Z или M: импортируются X и Y, Z и M отбрасываются\n"
+                                "Система координат: GCS_WGS_1984, единицы: Degree"));
+    form.resize(520, 520);
+    form.show();
+    EXPECT_GT(ShootAndCountColours(&form, "wizard-page1-zm-notes"), 3);
 }
 
 } // namespace
