@@ -97,7 +97,8 @@ const std::vector<std::string> RussianRows = {"Москва, Тверская у
                                               "Новосибирск, Красный проспект", "Екатеринбург, улица Ленина",
                                               "Нижний Новгород, Большая Покровская"};
 const std::vector<std::string> FrenchRows = {"Élève à l'école française", "Château de la Loire près de Tours",
-                                             "Garçon qui mange une crème brûlée", "Forêt de Fontainebleau été"};
+                                             "Garçon qui mange une crème brûlée", "Forêt de Fontainebleau été",
+                                             "Noël à Besançon, fête d'été"};
 const std::vector<std::string> CzechRows = {"Příliš žluťoučký kůň úpěl ďábelské ódy",
                                             "Hradec Králové, Česká Třebová", "Ústí nad Labem, Plzeň, Brno",
                                             "Žďár nad Sázavou, Třeboň, Kroměříž"};
@@ -151,6 +152,11 @@ TEST(EncodingAdvisorTest, AnswersFromTheStrongestEvidence)
          "файл cp1252_cpg.cpg называет кодировку \"windows-1252\""},
         {"cp1252_ldid", FrenchRows, 1252, 0x57, nullptr, 1252, TAdviceSource::asLanguageByte,
          "так указано в заголовке таблицы (байт языка 0x57)"},
+        // The detector names Latin-1 for French text in 1252: the same letters outside 0x80-0x9F.
+        {"cp1252_bare", FrenchRows, 1252, 0, nullptr, 28591, TAdviceSource::asDetector,
+         "так определено по тексту таблицы"},
+        {"cp1250_bare", CzechRows, 1250, 0, nullptr, 1250, TAdviceSource::asDetector,
+         "так определено по тексту таблицы"},
         {"cp1250_cpg", CzechRows, 1250, 0, "CP1250", 1250, TAdviceSource::asCodePageFile,
          "файл cp1250_cpg.cpg называет кодировку \"CP1250\""},
         {"cp1250_ldid", CzechRows, 1250, 0xC8, nullptr, 1250, TAdviceSource::asLanguageByte,
@@ -195,7 +201,7 @@ TEST(EncodingAdvisorTest, ImportAndPreviewDecodeWithTheAdvisedPage)
     EXPECT_EQ(preview.Fields[0].Name, "NAME");
     EXPECT_EQ(preview.Fields[0].Kind, "C (строка)");
     EXPECT_EQ(preview.Fields[0].Size, 60);
-    EXPECT_EQ(preview.RowCount, 4);
+    EXPECT_EQ(preview.RowCount, static_cast<std::int64_t>(FrenchRows.size()));
     ASSERT_EQ(preview.Rows.size(), 2u);
     EXPECT_EQ(preview.Rows[0][0], FrenchRows[0]);
     EXPECT_EQ(preview.Rows[1][0], FrenchRows[1]);
