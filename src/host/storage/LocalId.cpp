@@ -1,4 +1,4 @@
-#include "host/LocalId.h"
+#include "host/storage/LocalId.h"
 
 #include "platform/Com.h"
 

@@ -1,4 +1,4 @@
-#include "host/CellValue.h"
+#include "host/storage/CellValue.h"
 
 #include "base/MessageFormat.h"
 #include "base/JsonWriter.h"

@@ -1,9 +1,11 @@
-#include "host/gui/HostAddon.h"
+#include "host/addons/AddonLoader.h"
 
-#include "module/ModuleExports.h"
+#include "hostapi/ModuleExports.h"
+#include "platform/CodePages.h"
 #include "platform/Registry.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace orbis
 {
@@ -27,6 +29,14 @@ void Check(HRESULT aResult, const std::string& aModule, const char* aStep)
         throw EError("Модуль \"" + aModule + "\": " + aStep + " " + HexResult(aResult));
 }
 
+template <class TProc> TProc RequireExport(const TDynamicLibrary& aLibrary, const char* aName)
+{
+    const auto proc = aLibrary.Function<TProc>(aName);
+    if (!proc)
+        throw EError("Модуль \"" + aLibrary.FileName() + "\" не экспортирует " + aName);
+    return proc;
+}
+
 /// Modules stay loaded until the process ends: their UI classes are known to the process-wide
 /// Qt library, which must not be left holding addresses inside an unloaded module. The list is
 /// never destroyed, so no module is unloaded by static destruction either.
@@ -39,7 +49,7 @@ void KeepLoaded(std::unique_ptr<TDynamicLibrary> aLibrary)
 
 } // namespace
 
-std::vector<TAddonRegistration> RegisteredAddons(const std::string& anAppKey)
+std::vector<TAddonRegistration> RegisteredAddons(const TAddonScope& aScope)
 {
     std::vector<TAddonRegistration> result;
     TRegistry registry(TRegistryRoot::rrLocalMachine);
@@ -56,16 +66,35 @@ std::vector<TAddonRegistration> RegisteredAddons(const std::string& anAppKey)
             item.Key = aBase + "\\" + name;
             item.ClsId = name;
             item.Title = registry.ReadString("");
-            item.Active = registry.ReadString("Active") == "1";
+            item.ActiveText = registry.ReadString("Active");
             if (classes.OpenKey("\\CLSID\\" + name + "\\InprocServer32", false))
                 item.Module = classes.ReadString("");
             result.push_back(item);
         }
     };
     collect(AddOnsKey);
-    if (!anAppKey.empty())
-        collect(std::string(AppliedAddOnsKey) + "\\" + anAppKey);
+    if (aScope.EveryApplication)
+    {
+        if (registry.OpenKey(AppliedAddOnsKey, false))
+            for (const std::string& appKey : registry.GetKeyNames())
+                collect(std::string(AppliedAddOnsKey) + "\\" + appKey);
+    }
+    else if (!aScope.AppKey.empty())
+        collect(std::string(AppliedAddOnsKey) + "\\" + aScope.AppKey);
     return result;
+}
+
+void RegisterAddOnModule(const std::string& aModule, const std::string& anAppKey, bool anActive)
+{
+    // The module records its own path as loaded; an absolute one stays valid from any folder.
+    const std::string path = std::filesystem::absolute(aModule).lexically_normal().string();
+    auto library = std::make_unique<TDynamicLibrary>(path);
+    const auto registerServer = RequireExport<TDllRegisterServerProc>(*library, "DllRegisterServer");
+    const auto registerAddOn = RequireExport<TZ7DllRegisterAddOnProc>(*library, "Z7DllRegisterAddOn");
+    Check(registerServer(), path, "DllRegisterServer");
+    const std::string appKey = Utf8ToAnsi(anAppKey);
+    Check(registerAddOn(anAppKey.empty() ? nullptr : appKey.c_str(), anActive ? 1 : 0), path, "Z7DllRegisterAddOn");
+    KeepLoaded(std::move(library));
 }
 
 THostAddon::THostAddon(const TAddonRegistration& aRegistration, IZ7AddOnManager* aManager)
@@ -78,14 +107,17 @@ THostAddon::THostAddon(const TAddonRegistration& aRegistration, IZ7AddOnManager*
     if (!TryStringToGuid(aRegistration.ClsId, clsId))
         throw EError("Неверный идентификатор класса " + aRegistration.ClsId);
     FLibrary = std::make_unique<TDynamicLibrary>(module);
-    const auto getClassObject = FLibrary->Function<TDllGetClassObjectProc>("DllGetClassObject");
-    if (!getClassObject)
-        throw EError("Модуль \"" + module + "\" не экспортирует DllGetClassObject");
+    const auto getClassObject = RequireExport<TDllGetClassObjectProc>(*FLibrary, "DllGetClassObject");
     TComPtr<IClassFactory> factory;
     Check(getClassObject(clsId, IClassFactory::Iid, factory.OutVoid()), module, "DllGetClassObject");
     Check(factory->CreateInstance(nullptr, IZ7AddOn::Iid, FAddOn.OutVoid()), module, "CreateInstance");
     factory.Clear();
     Check(FAddOn->GetAttrs(&FAttrs), module, "GetAttrs");
+    if (!aManager)
+    {
+        ReadMacros();
+        return;
+    }
     Check(FAddOn->Initialize(aManager), module, "Initialize");
     FInitialized = true;
     try

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/MapRecords.h"
+#include "host/storage/MapRecords.h"
 #include "platform/Variant.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "host/Cli.h"
+#include "host/cli/Cli.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/ComObject.h"
-#include "host/OrbisDatabase.h"
+#include "host/objects/ComObject.h"
+#include "host/objects/OrbisDatabase.h"
 #include "hostapi/OrbisApi.h"
 #include "hostapi/Z7Services.h"
 #include "platform/ComPtr.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/ComObject.h"
+#include "host/objects/ComObject.h"
 #include "hostapi/Z7Services.h"
 
 #include <memory>

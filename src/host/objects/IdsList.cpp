@@ -1,7 +1,7 @@
-#include "host/IdsList.h"
+#include "host/objects/IdsList.h"
 
 #include "base/MessageFormat.h"
-#include "host/HostApplication.h"
+#include "host/objects/HostApplication.h"
 #include "platform/CodePages.h"
 
 namespace orbis

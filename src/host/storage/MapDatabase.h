@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/MapRecords.h"
-#include "host/SqliteDatabase.h"
-#include "host/WalCheckpointer.h"
+#include "host/storage/MapRecords.h"
+#include "host/storage/SqliteDatabase.h"
+#include "host/storage/WalCheckpointer.h"
 #include "platform/Variant.h"
 
 #include <cstdint>

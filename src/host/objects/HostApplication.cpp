@@ -1,7 +1,7 @@
-#include "host/HostApplication.h"
+#include "host/objects/HostApplication.h"
 
-#include "host/IdsList.h"
-#include "host/LocalId.h"
+#include "host/objects/IdsList.h"
+#include "host/storage/LocalId.h"
 #include "platform/CodePages.h"
 
 #include <cmath>

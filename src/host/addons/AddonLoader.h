@@ -12,25 +12,42 @@ namespace orbis
 {
 
 /// An add-on as the registry lists it: the key under HKEY_LOCAL_MACHINE, its class, its title,
-/// whether it is active, and its module (from the class's InprocServer32, empty when missing).
+/// the text of its Active value, and its module (from the class's InprocServer32, empty when
+/// missing).
 struct TAddonRegistration
 {
     std::string Key;
     std::string ClsId;
     std::string Title;
-    bool Active = false;
+    std::string ActiveText;
     std::string Module;
+
+    bool Active() const { return ActiveText == "1"; }
 };
 
-/// The add-ons registered under "\Software\Norda\GIS\AddOns" and under
-/// "\Software\Norda\GIS\AppliedAddOns\<anAppKey>" (when anAppKey is not empty), in that order.
+/// Which add-on keys a host reads: the common ones and those of one application key (a window
+/// runs the add-ons meant for it), or those of every application key (a listing of all there is).
+struct TAddonScope
+{
+    std::string AppKey;
+    bool EveryApplication = false;
+};
+
+/// The add-ons registered under "\Software\Norda\GIS\AddOns", then under
+/// "\Software\Norda\GIS\AppliedAddOns\<key>" for the scope's application key (or every one).
 /// Raises ERegistryError when the registry file cannot be read.
-std::vector<TAddonRegistration> RegisteredAddons(const std::string& anAppKey);
+std::vector<TAddonRegistration> RegisteredAddons(const TAddonScope& aScope);
+
+/// Registers a module: its DllRegisterServer, then its Z7DllRegisterAddOn with anAppKey (empty:
+/// none) and the Active flag. Raises EError naming the module and the failing step.
+void RegisterAddOnModule(const std::string& aModule, const std::string& anAppKey, bool anActive);
 
 /// One add-on loaded by the host: its module, its COM object, its attributes and its macros.
-/// Loading raises EError naming the module and the failing step; the destructor uninitializes the
-/// add-on (when initialized) and releases it. The module itself stays loaded until the process
-/// ends, as the UI library it shares with the host may still know its classes.
+/// With a manager the add-on is initialized before its macros are read (a host that runs it);
+/// without one it is only asked about itself (a listing). Loading raises EError naming the module
+/// and the failing step; the destructor uninitializes the add-on (when initialized) and releases
+/// it. The module itself stays loaded until the process ends, as the UI library it shares with
+/// the host may still know its classes.
 class THostAddon
 {
 public:

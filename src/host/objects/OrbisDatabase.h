@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/ComObject.h"
-#include "host/MapDatabase.h"
+#include "host/objects/ComObject.h"
+#include "host/storage/MapDatabase.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/ComPtr.h"
 

@@ -1,10 +1,10 @@
-#include "host/MapDatabase.h"
+#include "host/storage/MapDatabase.h"
 
 #include "base/MessageFormat.h"
-#include "host/CellValue.h"
+#include "host/storage/CellValue.h"
 #include "host/HostError.h"
 #include "host/HostMessages.h"
-#include "host/LocalId.h"
+#include "host/storage/LocalId.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/FileStream.h"
 #include "platform/WideString.h"

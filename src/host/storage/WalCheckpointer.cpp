@@ -1,4 +1,4 @@
-#include "host/WalCheckpointer.h"
+#include "host/storage/WalCheckpointer.h"
 
 #include <sqlite3.h>
 

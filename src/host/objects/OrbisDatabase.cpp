@@ -1,7 +1,7 @@
-#include "host/OrbisDatabase.h"
+#include "host/objects/OrbisDatabase.h"
 
 #include "base/MessageFormat.h"
-#include "host/LocalId.h"
+#include "host/storage/LocalId.h"
 
 #include <cmath>
 

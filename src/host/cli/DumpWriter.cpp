@@ -1,8 +1,8 @@
-#include "host/DumpWriter.h"
+#include "host/cli/DumpWriter.h"
 
 #include "base/JsonWriter.h"
-#include "host/LocalId.h"
-#include "host/MapDatabase.h"
+#include "host/storage/LocalId.h"
+#include "host/storage/MapDatabase.h"
 #include "hostapi/OrbisApi.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "base/MessageFormat.h"
-#include "host/OrbisDatabase.h"
+#include "host/objects/OrbisDatabase.h"
 
-#include "host/LocalId.h"
+#include "host/storage/LocalId.h"
 
 namespace orbis
 {

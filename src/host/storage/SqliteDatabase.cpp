@@ -1,4 +1,4 @@
-#include "host/SqliteDatabase.h"
+#include "host/storage/SqliteDatabase.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "host/Cli.h"
+#include "host/cli/Cli.h"
 
 #ifdef ORBIS_WITH_GUI
 #include "host/gui/GuiCommand.h"
