@@ -80,7 +80,11 @@ TEST_F(RealFilesCliTest, InfoShowsTheAdviceTheCoordinateSystemAndDecodedRows)
     // Another code page on request: the same bytes as other letters.
     const TRunResult asCyrillic = Orbis({"info", "sp_usinas.shp", "--rows", "1", "--encoding", "cp1251"});
     EXPECT_NE(asCyrillic.Out.find("| EM OPERAЗГO |"), std::string::npos) << asCyrillic.Out;
-    EXPECT_EQ(Orbis({"info", "sp_usinas.shp", "--rows", "x"}).Status, 2);
+    // A wrong option value is refused before anything is printed.
+    const TRunResult badRows = Orbis({"info", "sp_usinas.shp", "--rows", "x"});
+    EXPECT_EQ(badRows.Status, 2);
+    EXPECT_EQ(badRows.Out, "");
+    EXPECT_NE(badRows.Err.find("неверное число строк x"), std::string::npos) << badRows.Err;
 }
 
 TEST_F(RealFilesCliTest, ZAndMShapesGiveGdalsXAndYWithTheOption)

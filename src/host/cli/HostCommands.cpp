@@ -1,6 +1,6 @@
+#include "base/MessageFormat.h"
 #include "base/NumberFormat.h"
 #include "dbf/DbfReport.h"
-#include "base/MessageFormat.h"
 #include "host/addons/AddonLoader.h"
 #include "host/cli/AddOnCommands.h"
 #include "host/cli/Cli.h"
@@ -81,24 +81,30 @@ int Info(const std::vector<std::string>& anArgs)
     const TCliArgs args(anArgs, {{"--rows", 1}, {"--encoding", 1}, {"--with-zm", 0}});
     args.AtMost(1);
     const std::string& file = args.Required(0, "shp-файл");
-    std::cout << ShapeInfoText(file, TEncoding::enWindows1251, args.Has("--with-zm"));
+    // Options are checked before anything is printed.
+    std::optional<int> rows;
     if (args.Has("--rows"))
     {
         const std::string text = args.Value("--rows");
-        int rows = 0;
+        int value = 0;
         for (const char c : text)
         {
-            if (c < '0' || c > '9' || rows > 100000)
+            if (c < '0' || c > '9' || value > 100000)
                 throw EUsageError("неверное число строк " + text);
-            rows = rows * 10 + (c - '0');
+            value = value * 10 + (c - '0');
         }
         if (text.empty())
             throw EUsageError("неверное число строк");
-        const std::optional<std::uint32_t> forced =
-            args.Has("--encoding") ? ParseEncodingOption(args.Value("--encoding")) : std::nullopt;
+        rows = value;
+    }
+    const std::optional<std::uint32_t> forced =
+        args.Has("--encoding") ? ParseEncodingOption(args.Value("--encoding")) : std::nullopt;
+    std::cout << ShapeInfoText(file, TEncoding::enWindows1251, args.Has("--with-zm"));
+    if (rows)
+    {
         const std::uint32_t codePage = forced ? *forced : AdviseEncodingOfFile(file).CodePage;
         std::cout << "\n" << FormatMessage(SPreviewCaption, {CodePageCaption(codePage)}) << "\n";
-        std::cout << TablePreviewText(ReadTablePreview(file, codePage, rows));
+        std::cout << TablePreviewText(ReadTablePreview(file, codePage, *rows));
     }
     return 0;
 }
