@@ -10,6 +10,7 @@
 #include "platform/OleCheck.h"
 #include "platform/Variant.h"
 #include "platform/WideString.h"
+#include "shape/CodePageNames.h"
 #include "shape/CompanionFiles.h"
 #include "shape/Messages.h"
 #include "shape/TextCompare.h"
@@ -37,6 +38,9 @@ bool IsSupportedShapeType(std::int32_t aType)
 {
     return aType == 1 || aType == 3 || aType == 5 || aType == 8;
 }
+
+// The smallest record: its header and the shape type.
+constexpr std::int32_t MinContentWords = 2;
 
 std::string Str(std::int64_t aValue)
 {
@@ -132,6 +136,27 @@ void TShapeFile::SetEncoding(TEncoding aValue)
 {
     FEncoding = aValue;
     FCodePage = CodePageOfEncoding(aValue);
+    FDirectDecoding = false;
+}
+
+void TShapeFile::SetCodePage(std::uint32_t aCodePage)
+{
+    switch (aCodePage)
+    {
+    case 1251:
+        SetEncoding(TEncoding::enWindows1251);
+        return;
+    case 866:
+        SetEncoding(TEncoding::enMsDos866);
+        return;
+    case CpUtf8:
+        SetEncoding(TEncoding::enUtf8);
+        return;
+    default:
+        FEncoding = TEncoding::enWindows1251;
+        FCodePage = aCodePage;
+        FDirectDecoding = true;
+    }
 }
 
 void TShapeFile::ReadFeatureCount()
@@ -151,8 +176,53 @@ void TShapeFile::ReadFeatureCount()
         lastOffsetWords = ReadUInt32BE(index);
     }
     // In 64 bits: offsets of files of 2 to 4 GB do not fit a signed 32-bit byte count.
-    FStream->Seek(2 * static_cast<std::int64_t>(lastOffsetWords));
+    const std::int64_t lastOffset = 2 * static_cast<std::int64_t>(lastOffsetWords);
+    if (!IsRecordHeaderAt(lastOffset))
+    {
+        // The index lies (cut short, or written for another version of the main file); the main
+        // file's own record headers still say how many records it holds.
+        FIndexDamaged = true;
+        FFeatureCount = CountRecordsByWalking();
+        return;
+    }
+    FStream->Seek(lastOffset);
     FFeatureCount = FStream->ReadInt32BE();
+}
+
+bool TShapeFile::IsRecordHeaderAt(std::int64_t anOffset)
+{
+    // A record cut short by the file's end is still a record: the loop reads what is there and
+    // says where the file ends.
+    const std::int64_t size = FStream->Size();
+    if (anOffset < ShpHeaderSize || anOffset + 8 > size)
+        return false;
+    FStream->Seek(anOffset);
+    const std::int32_t number = FStream->ReadInt32BE();
+    const std::int32_t contentWords = FStream->ReadInt32BE();
+    if (number <= 0 || contentWords < MinContentWords)
+        return false;
+    if (anOffset + 12 > size)
+        return true;
+    const std::int32_t shapeType = FStream->ReadInt32LE();
+    return shapeType == 0 || PlainShapeType(shapeType) != 0 || shapeType == 31;
+}
+
+std::int32_t TShapeFile::CountRecordsByWalking()
+{
+    const std::int64_t size = FStream->Size();
+    std::int32_t count = 0;
+    std::int64_t offset = ShpHeaderSize;
+    while (offset + 8 <= size && count < std::numeric_limits<std::int32_t>::max())
+    {
+        FStream->Seek(offset + 4);
+        const std::int32_t contentWords = FStream->ReadInt32BE();
+        const std::int64_t next = offset + 8 + 2 * static_cast<std::int64_t>(contentWords);
+        if (contentWords < MinContentWords || next > size)
+            break;
+        ++count;
+        offset = next;
+    }
+    return count;
 }
 
 void TShapeFile::OpenTable()
@@ -237,7 +307,10 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
             stopAtEnd();
             break;
         }
-        const std::int32_t shapeType = FStream->ReadInt32LE();
+        const std::int32_t storedType = FStream->ReadInt32LE();
+        // Z and M follow X and Y in every type that has them, so the 2D reading takes X and Y
+        // and the seek to the record's end drops the rest.
+        const std::int32_t shapeType = FImportZM && HasZOrM(storedType) ? PlainShapeType(storedType) : storedType;
         FRecordContentEnd = recordEnd;
         ++recordIndex;
 
@@ -287,7 +360,7 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
         }
         else
             WriteLine(FormatMessage(SUnknownShapeType,
-                                    {Str(recordNumber), Str(contentLength - 2), Str(shapeType)}));
+                                    {Str(recordNumber), Str(contentLength - 2), Str(storedType)}));
 
         FStream->Seek(recordEnd);
     }
@@ -497,7 +570,9 @@ TComPtr<IOrbisSemTable> TShapeFile::PrepareSemTable(const std::string& aLayerId,
                                                     TImportFieldInfoArray& aFieldMap)
 {
     FTable->Open();
-    FTable->SetUseCodePage(FCodePage);
+    // A code page beyond the original three is decoded by DecodeText from the bytes themselves:
+    // with the ANSI code page as the working one, the reader passes them through unchanged.
+    FTable->SetUseCodePage(TableReaderCodePage(FCodePage));
     FTable->First();
 
     const std::string baseName = ChangeFileExt(ExtractFileName(FFileName), "");
@@ -696,11 +771,58 @@ TVariant TShapeFile::FieldValue(TFieldType aKind, const TDbfValue& aValue) const
 
 std::string TShapeFile::DecodeText(const std::string& aText) const
 {
+    if (FDirectDecoding)
+        return DecodeTableText(aText, FCodePage);
     if (FEncoding != TEncoding::enUtf8)
         return aText;
     // The table reader hands UTF-8 bytes over as ANSI text: turn them back into bytes and read
     // those as UTF-8; an invalid sequence becomes U+FFFD.
     return Utf16ToUtf8(Utf8ToUtf16(Utf8ToAnsi(aText)));
+}
+
+std::int32_t PlainShapeType(std::int32_t aShapeType)
+{
+    switch (aShapeType)
+    {
+    case 1:
+    case 11:
+    case 21:
+        return 1;
+    case 3:
+    case 13:
+    case 23:
+        return 3;
+    case 5:
+    case 15:
+    case 25:
+        return 5;
+    case 8:
+    case 18:
+    case 28:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+bool HasZOrM(std::int32_t aShapeType)
+{
+    return aShapeType > 10 && aShapeType != PlainShapeType(aShapeType) &&
+           (PlainShapeType(aShapeType) != 0 || aShapeType == 31);
+}
+
+std::string ShapeTypeFormatName(std::int32_t aShapeType)
+{
+    static const char* const plain[] = {"Point", "PolyLine", "Polygon", "MultiPoint"};
+    const std::int32_t base = PlainShapeType(aShapeType);
+    if (aShapeType == 0)
+        return "Null";
+    if (aShapeType == 31)
+        return "MultiPatch";
+    if (base == 0)
+        return std::to_string(aShapeType);
+    const char* name = plain[base == 1 ? 0 : base == 3 ? 1 : base == 5 ? 2 : 3];
+    return std::string(name) + (aShapeType > 20 ? "M" : aShapeType > 10 ? "Z" : "");
 }
 
 } // namespace orbis
