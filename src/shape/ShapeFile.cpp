@@ -15,6 +15,7 @@
 #include "shape/Messages.h"
 #include "shape/TextCompare.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -311,7 +312,6 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
         // Z and M follow X and Y in every type that has them, so the 2D reading takes X and Y
         // and the seek to the record's end drops the rest.
         const std::int32_t shapeType = FImportZM && HasZOrM(storedType) ? PlainShapeType(storedType) : storedType;
-        FRecordContentEnd = recordEnd;
         ++recordIndex;
 
         if (IsSupportedShapeType(shapeType))
@@ -327,21 +327,11 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
                 OleCheck(FMapObjects->AddObject(layerIdArgument.Get(), object.Out()));
                 try
                 {
-                    switch (shapeType)
-                    {
-                    case 1:
-                        ImportPoint(object.Get(), aStyleID, aCoordSpace);
-                        break;
-                    case 3:
-                        ImportParts(object.Get(), aStyleID, aCoordSpace, false);
-                        break;
-                    case 5:
-                        ImportParts(object.Get(), aStyleID, aCoordSpace, true);
-                        break;
-                    default:
-                        ImportMultiPoint(object.Get(), aStyleID, aCoordSpace);
-                        break;
-                    }
+                    // The record's bytes are decoded whole before the host hears of its geometry.
+                    FRecordBytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(recordEnd - FStream->Position(), 0)));
+                    FStream->ReadBuffer(FRecordBytes.data(), FRecordBytes.size());
+                    FDecoder.Decode(shapeType, FRecordBytes, 2 * static_cast<std::int64_t>(contentLength));
+                    WriteGeometry(object.Get(), aStyleID, aCoordSpace, shapeType == 5);
                     WriteValues(object.Get(), semTable.Get(), fieldMap, rowExists);
                     ++FImportedCount;
                 }
@@ -384,13 +374,6 @@ void TShapeFile::CommitChanges()
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
-void TShapeFile::RequireContent(std::int64_t aBytes) const
-{
-    const std::int64_t contentBytes = FRecordContentEnd - FStream->Position();
-    if (aBytes > contentBytes)
-        throw EError(FormatMessage(SRecordTooShort, {Str(contentBytes + 4), Str(aBytes + 4)}));
-}
-
 TComPtr<IOrbisContour> TShapeFile::CreateContour(IOrbisMapObject* anObject, const std::string& aStyleID)
 {
     TComPtr<IOrbisShapes> shapes;
@@ -402,14 +385,6 @@ TComPtr<IOrbisContour> TShapeFile::CreateContour(IOrbisMapObject* anObject, cons
     return contour;
 }
 
-TDPoint TShapeFile::ReadPoint()
-{
-    TDPoint point;
-    point.X = FStream->ReadDoubleLE();
-    point.Y = FStream->ReadDoubleLE();
-    return point;
-}
-
 void TShapeFile::AddVertex(IOrbisContourPart* aPart, const TDPoint& aPoint, const TCoordSpace& aSpace)
 {
     CheckCoord(aPoint, SCheckSourceCoord);
@@ -418,74 +393,24 @@ void TShapeFile::AddVertex(IOrbisContourPart* aPart, const TDPoint& aPoint, cons
     OleCheck(aPart->InsertVertex(-1, mapped.X, mapped.Y, 0.0));
 }
 
-void TShapeFile::ImportPoint(IOrbisMapObject* anObject, const std::string& aStyleID,
-                             const TCoordSpace& aSpace)
+void TShapeFile::WriteGeometry(IOrbisMapObject* anObject, const std::string& aStyleID,
+                               const TCoordSpace& aSpace, bool aPolygon)
 {
-    RequireContent(16);
     const TComPtr<IOrbisContour> contour = CreateContour(anObject, aStyleID);
-    TComPtr<IOrbisContourPart> part;
-    OleCheck(contour->Insert(-1, part.Out()));
-    AddVertex(part.Get(), ReadPoint(), aSpace);
-}
-
-void TShapeFile::ImportMultiPoint(IOrbisMapObject* anObject, const std::string& aStyleID,
-                                  const TCoordSpace& aSpace)
-{
-    RequireContent(36);
-    FStream->Seek(FStream->Position() + 32); // the record's bounding box is not used
-    const std::int32_t pointCount = FStream->ReadInt32LE();
-    const std::int64_t contentBytes = FRecordContentEnd - FStream->Position();
-    if (pointCount < 0 || 16 * static_cast<std::int64_t>(pointCount) > contentBytes)
-        throw EError(FormatMessage(SBadPointCount, {Str(pointCount), Str(contentBytes + 40)}));
-    const TComPtr<IOrbisContour> contour = CreateContour(anObject, aStyleID);
-    TComPtr<IOrbisContourPart> part;
-    OleCheck(contour->Insert(-1, part.Out()));
-    for (std::int32_t i = 0; i < pointCount; ++i)
-        AddVertex(part.Get(), ReadPoint(), aSpace);
-}
-
-void TShapeFile::ImportParts(IOrbisMapObject* anObject, const std::string& aStyleID,
-                             const TCoordSpace& aSpace, bool aPolygon)
-{
-    RequireContent(40);
-    FStream->Seek(FStream->Position() + 32); // the record's bounding box is not used
-    const std::int32_t partCount = FStream->ReadInt32LE();
-    const std::int32_t pointCount = FStream->ReadInt32LE();
-    const std::int64_t contentBytes = FRecordContentEnd - FStream->Position();
-    // Check the counts against the record's own length before anything is allocated from them.
-    if (partCount < 0 || pointCount < 0 ||
-        4 * static_cast<std::int64_t>(partCount) + 16 * static_cast<std::int64_t>(pointCount) > contentBytes)
-        throw EError(FormatMessage(SBadPartCount, {Str(partCount), Str(pointCount), Str(contentBytes + 44)}));
-    std::vector<std::int32_t> partStarts(static_cast<std::size_t>(partCount));
-    for (std::int32_t k = 0; k < partCount; ++k)
+    for (std::size_t k = 0; k < FDecoder.PartCount(); ++k)
     {
-        const std::int32_t start = FStream->ReadInt32LE();
-        // Points are read in sequence; start indices that are in range and never go back make
-        // the parts take at most the record's own points.
-        if (start < 0 || start > pointCount || (k > 0 && start < partStarts[static_cast<std::size_t>(k - 1)]))
-            throw EError(FormatMessage(SBadPartStart, {Str(k), Str(start), Str(pointCount)}));
-        partStarts[static_cast<std::size_t>(k)] = start;
-    }
-
-    const TComPtr<IOrbisContour> contour = CreateContour(anObject, aStyleID);
-    for (std::int32_t k = 0; k < partCount; ++k)
-    {
-        const std::int32_t start = partStarts[static_cast<std::size_t>(k)];
-        const std::int32_t end =
-            k + 1 < partCount ? partStarts[static_cast<std::size_t>(k + 1)] - 1 : pointCount - 1;
+        const std::span<const TDPoint> points = FDecoder.Part(k);
         TComPtr<IOrbisContourPart> part;
         OleCheck(contour->Insert(-1, part.Out()));
-        TDPoint first;
-        for (std::int32_t j = start; j <= end; ++j)
+        for (std::size_t j = 0; j < points.size(); ++j)
         {
-            const TDPoint point = ReadPoint();
-            if (j == start)
-                first = point;
             // A ring's last point is left to the host's closing only when it repeats the first
             // one; a ring stored open keeps all its points.
-            if (aPolygon && j == end && (j == start || (point.X == first.X && point.Y == first.Y)))
+            const bool last = j + 1 == points.size();
+            if (aPolygon && last &&
+                (j == 0 || (points[j].X == points.front().X && points[j].Y == points.front().Y)))
                 continue;
-            AddVertex(part.Get(), point, aSpace);
+            AddVertex(part.Get(), points[j], aSpace);
         }
         if (aPolygon)
             OleCheck(part->SetClosed(VARIANT_TRUE));

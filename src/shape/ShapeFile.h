@@ -7,6 +7,7 @@
 #include "platform/WideString.h"
 #include "shape/BufferedReadStream.h"
 #include "shape/Encoding.h"
+#include "shape/RecordDecoder.h"
 #include "transform/CoordSpace.h"
 
 #include <cstdint>
@@ -154,15 +155,12 @@ private:
     TVariant FieldValue(TFieldType aKind, const TDbfValue& aValue) const;
     std::string DecodeText(const std::string& aText) const;
 
-    void ImportPoint(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace);
-    void ImportMultiPoint(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace);
-    void ImportParts(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace,
-                     bool aPolygon);
+    /// Writes the decoded record to the host: one shape of the style, one contour part a record
+    /// part, every vertex checked and mapped; a polygon's parts are closed.
+    void WriteGeometry(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace,
+                       bool aPolygon);
     TComPtr<IOrbisContour> CreateContour(IOrbisMapObject* anObject, const std::string& aStyleID);
-    TDPoint ReadPoint();
     void AddVertex(IOrbisContourPart* aPart, const TDPoint& aPoint, const TCoordSpace& aSpace);
-    /// Raises when the current record has fewer than aBytes bytes left.
-    void RequireContent(std::int64_t aBytes) const;
 
     TComPtr<IOrbisDb> FOrbisDb;
     TComPtr<IOrbisMapObjects> FMapObjects;
@@ -184,7 +182,8 @@ private:
     std::int32_t FProcessedCount = 0;
 
     // State of the record being imported.
-    std::int64_t FRecordContentEnd = 0; ///< file position where the current record ends
+    std::vector<std::uint8_t> FRecordBytes; ///< the current record's content after its type
+    TShapeRecordDecoder FDecoder;
     bool FTableTooShortLogged = false;
     bool FImportZM = false;
     bool FIndexDamaged = false;
