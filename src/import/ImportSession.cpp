@@ -78,6 +78,17 @@ void TImportSession::SetImportZM(bool anImportZM)
         FShapeFile->SetImportZM(anImportZM);
 }
 
+void TImportSession::SetTableBaseName(const std::string& aName)
+{
+    if (FShapeFile)
+        FShapeFile->SetTableBaseName(aName);
+}
+
+std::string TImportSession::SemTableName() const
+{
+    return FShapeFile ? FShapeFile->SemTableName() : std::string();
+}
+
 TEncodingAdvice TImportSession::Advice() const
 {
     return AdviseEncodingOfFile(ShapeFile().FileName());

@@ -73,6 +73,10 @@ public:
     void SetCodePage(std::uint32_t aCodePage);
     /// Whether records with Z or M import their X and Y as their 2D types (off: they are skipped).
     void SetImportZM(bool anImportZM);
+    /// The attribute table's base name instead of the file's name (the unique-name rule applies).
+    void SetTableBaseName(const std::string& aName);
+    /// The attribute table the run wrote into; empty before Run.
+    std::string SemTableName() const;
     /// The encoding advisor's code page and reason for the open file (.cpg in any spelling, UTF-8
     /// text, language byte, then the text's statistics).
     TEncodingAdvice Advice() const;

@@ -500,8 +500,10 @@ TComPtr<IOrbisSemTable> TShapeFile::PrepareSemTable(const std::string& aLayerId,
     FTable->SetUseCodePage(TableReaderCodePage(FCodePage));
     FTable->First();
 
-    const std::string baseName = ChangeFileExt(ExtractFileName(FFileName), "");
+    const std::string baseName =
+        FTableBaseName.empty() ? ChangeFileExt(ExtractFileName(FFileName), "") : FTableBaseName;
     const std::string tableName = UniqueTableName(baseName);
+    FSemTableName = tableName;
     TComPtr<IOrbisSemTable> semTable = FindOrCreateSemTable(aLayerId, tableName);
 
     aFieldMap.clear();

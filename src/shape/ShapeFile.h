@@ -118,6 +118,12 @@ public:
     std::int32_t ImportedCount() const { return FImportedCount; }
     std::int32_t ProcessedCount() const { return FProcessedCount; }
 
+    /// The base name of the attribute table Import creates: the file's name when empty. The host's
+    /// unique-name rule applies to either.
+    void SetTableBaseName(const std::string& aName) { FTableBaseName = aName; }
+    /// The attribute table the last Import wrote into; empty before.
+    const std::string& SemTableName() const { return FSemTableName; }
+
     /// Raises EError when a coordinate is infinite, not a number or larger than 1e20 in
     /// magnitude, with aContext in the message.
     static void CheckCoord(const TDPoint& aPoint, std::string_view aContext);
@@ -185,6 +191,8 @@ private:
     std::vector<std::uint8_t> FRecordBytes; ///< the current record's content after its type
     TShapeRecordDecoder FDecoder;
     bool FTableTooShortLogged = false;
+    std::string FTableBaseName;
+    std::string FSemTableName;
     bool FImportZM = false;
     bool FIndexDamaged = false;
     bool FDirectDecoding = false; ///< FCodePage is none of the original three

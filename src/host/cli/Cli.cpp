@@ -1,9 +1,18 @@
 #include "host/cli/Cli.h"
 
+#include "host/cli/CliTexts.h"
+
 #include <iostream>
 
 namespace orbis
 {
+
+namespace
+{
+
+constexpr const char* UsagePrefix = "использование: ";
+
+} // namespace
 
 TCliArgs::TCliArgs(const std::vector<std::string>& anArgs, const std::map<std::string, int>& anOptions)
 {
@@ -11,7 +20,8 @@ TCliArgs::TCliArgs(const std::vector<std::string>& anArgs, const std::map<std::s
     for (std::size_t i = 0; i < anArgs.size(); ++i)
     {
         const std::string& arg = anArgs[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0)
+        // "-" alone is a word; "-o" and "--bogus" are options, refused below when unknown.
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-')
         {
             FPositional.push_back(arg);
             continue;
@@ -71,25 +81,105 @@ std::string TCommandTable::UsageText() const
 {
     std::string text;
     for (const TCliCommand& command : FCommands)
-        text += "usage: orbis " + command.Usage + "\n";
+        text += std::string(UsagePrefix) + "orbis " + command.Usage + "\n";
     return text;
 }
+
+std::string TCommandTable::OverviewText() const
+{
+    std::string text = CliTexts::Overview;
+    text += "\n";
+    text += CliTexts::CommandsCaption;
+    for (const TCliCommand& command : FCommands)
+    {
+        text += "  orbis " + command.Usage + "\n";
+        if (!command.Summary.empty())
+            text += "      " + command.Summary + "\n";
+    }
+    text += "\n";
+    text += CliTexts::CommonOptions;
+    text += "\n";
+    text += CliTexts::ExitCodes;
+    return text;
+}
+
+std::string CommandHelpText(const TCliCommand& aCommand)
+{
+    std::string text = std::string(UsagePrefix) + "orbis " + aCommand.Usage + "\n";
+    if (!aCommand.Summary.empty())
+        text += "\n" + aCommand.Summary + "\n";
+    if (!aCommand.Help.empty())
+        text += "\n" + aCommand.Help;
+    return text;
+}
+
+std::string ProductVersion()
+{
+    return std::to_string(ORBIS_VERSION_MAJOR) + "." + std::to_string(ORBIS_VERSION_MINOR) + "." +
+           std::to_string(ORBIS_VERSION_PATCH) + "." + std::to_string(ORBIS_VERSION_TWEAK);
+}
+
+namespace
+{
+
+bool IsHelpWord(const std::string& aWord)
+{
+    return aWord == "--help" || aWord == "-h";
+}
+
+/// Whether the command's arguments ask for its help: "--help" or "-h" before any "--".
+bool AsksForHelp(const std::vector<std::string>& anArgs)
+{
+    for (const std::string& arg : anArgs)
+    {
+        if (arg == "--")
+            return false;
+        if (IsHelpWord(arg))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int RunCli(const TCommandTable& aTable, int argc, char** argv)
 {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    if (args.empty())
     {
-        (args.empty() ? std::cerr : std::cout) << aTable.UsageText();
-        return args.empty() ? 2 : 0;
+        std::cerr << aTable.OverviewText();
+        return ExitCode::Usage;
+    }
+    if (IsHelpWord(args[0]) || args[0] == "help")
+    {
+        if (args.size() > 1)
+            if (const TCliCommand* command = aTable.Find(args[1]))
+            {
+                std::cout << CommandHelpText(*command);
+                return ExitCode::Success;
+            }
+        std::cout << aTable.OverviewText();
+        return ExitCode::Success;
+    }
+    if (args[0] == "--version")
+    {
+        std::cout << "orbis " << ProductVersion() << "\n";
+        return ExitCode::Success;
     }
     const TCliCommand* command = aTable.Find(args[0]);
     if (!command)
     {
-        std::cerr << "orbis: неизвестная команда " << args[0] << "\n" << aTable.UsageText();
-        return 2;
+        std::cerr << "orbis: " << (args[0].starts_with("-") ? "неизвестный параметр " : "неизвестная команда ")
+                  << args[0] << "\n"
+                  << aTable.UsageText() << CliTexts::MoreHelp;
+        return ExitCode::Usage;
     }
     args.erase(args.begin());
+    if (AsksForHelp(args))
+    {
+        std::cout << CommandHelpText(*command);
+        return ExitCode::Success;
+    }
     try
     {
         return command->Run(args);
@@ -97,15 +187,16 @@ int RunCli(const TCommandTable& aTable, int argc, char** argv)
     catch (const EUsageError& e)
     {
         std::cout.flush();
-        std::cerr << "orbis " << command->Name << ": " << e.what() << "\nusage: orbis " << command->Usage
-                  << "\n";
-        return 2;
+        std::cerr << "orbis " << command->Name << ": " << e.what() << "\n"
+                  << UsagePrefix << "orbis " << command->Usage << "\n"
+                  << "Подробнее: orbis " << command->Name << " --help\n";
+        return ExitCode::Usage;
     }
     catch (const std::exception& e)
     {
         std::cout.flush();
         std::cerr << e.what() << "\n";
-        return 1;
+        return ExitCode::Failure;
     }
 }
 

@@ -20,7 +20,8 @@ public:
 
 /// The arguments of one command: positional words and options. Options are declared with the
 /// number of values each takes (0 for a flag); an option may be repeated. "--" ends the options.
-/// Unknown options and missing values raise EUsageError.
+/// Any other word starting with "-" is an option: an unknown one, or a missing value, raises
+/// EUsageError before the command does any work.
 class TCliArgs
 {
 public:
@@ -43,14 +44,27 @@ private:
     std::map<std::string, std::vector<std::string>> FValues;
 };
 
-/// One subcommand of `orbis`: its name, its usage line and what it runs (returning the exit
-/// status; raising EUsageError for wrong use and any other exception for a failure).
+/// One subcommand of `orbis`: its name, its usage line (without "orbis "), what it runs (returning
+/// the exit status; raising EUsageError for wrong use and any other exception for a failure), a
+/// one-line summary for `orbis --help` and the text `orbis CMD --help` prints after the usage.
 struct TCliCommand
 {
     std::string Name;
     std::string Usage;
     std::function<int(const std::vector<std::string>& anArgs)> Run;
+    std::string Summary;
+    std::string Help;
 };
+
+/// Exit statuses of every command.
+namespace ExitCode
+{
+inline constexpr int Success = 0;        ///< done; for an import: every record became an object
+inline constexpr int Failure = 1;        ///< the command failed; the message is on stderr
+inline constexpr int Usage = 2;          ///< wrong use of the command line
+inline constexpr int Incomplete = 3;     ///< an import ran to its end but some records did not become objects
+inline constexpr int Interrupted = 130;  ///< stopped by the user (SIGINT or SIGTERM)
+} // namespace ExitCode
 
 /// The subcommands the executable offers. The Qt-free host registers its own
 /// (RegisterHostCommands); a build with the desktop window adds `gui` to the same table.
@@ -60,8 +74,11 @@ public:
     void Add(TCliCommand aCommand) { FCommands.push_back(std::move(aCommand)); }
     const TCliCommand* Find(const std::string& aName) const;
     const std::vector<TCliCommand>& Commands() const { return FCommands; }
-    /// "usage: ..." lines of every command.
+    /// "использование: orbis ..." lines of every command.
     std::string UsageText() const;
+    /// What `orbis --help` prints: what orbis is, every command with its usage and summary, the
+    /// exit statuses and where to read more.
+    std::string OverviewText() const;
 
 private:
     std::vector<TCliCommand> FCommands;
@@ -70,8 +87,15 @@ private:
 /// Registers init, tree, import, dump, info, dbf, chain and addon.
 void RegisterHostCommands(TCommandTable& aTable);
 
-/// Runs the command named by argv[1]: exit status 0 on success (an import stopped by the user
-/// included), 1 when it raised (the message on stderr), 2 for wrong usage.
+/// What `orbis CMD --help` prints for the command.
+std::string CommandHelpText(const TCliCommand& aCommand);
+
+/// The version the add-on's wizard shows in its caption ("1.0.0.0").
+std::string ProductVersion();
+
+/// Runs the command named by argv[1] and returns its exit status (ExitCode): "--help"/"-h" on
+/// orbis or any command prints the help on stdout; a failure prints its message on stderr (1);
+/// wrong usage prints the message and the usage line on stderr (2).
 int RunCli(const TCommandTable& aTable, int argc, char** argv);
 
 } // namespace orbis

@@ -4,6 +4,7 @@
 #include "host/addons/AddonLoader.h"
 #include "host/cli/AddOnCommands.h"
 #include "host/cli/Cli.h"
+#include "host/cli/CliTexts.h"
 #include "host/cli/DumpWriter.h"
 #include "host/objects/HostApplication.h"
 #include "host/cli/ImportCommand.h"
@@ -59,20 +60,28 @@ int Import(const std::vector<std::string>& anArgs)
                                  {"--style", 1},
                                  {"--encoding", 1},
                                  {"--transform", 1},
+                                 {"--table", 1},
                                  {"--no-error-log", 0},
                                  {"--no-grow", 0},
-                                 {"--with-zm", 0}});
-    args.AtMost(1);
+                                 {"--with-zm", 0},
+                                 {"--recursive", 0},
+                                 {"--quiet", 0}});
+    args.Required(0, "shp-файл или папка");
     TImportOptions options;
-    options.ShapeFile = args.Required(0, "shp-файл");
+    options.Inputs = args.Positional();
+    options.Recursive = args.Has("--recursive");
     options.Database = args.Value("--db", DefaultDatabase);
     options.Style = args.Value("--style");
     if (args.Has("--encoding"))
         options.Encoding = args.Value("--encoding");
     options.Transform = args.Value("--transform");
+    options.Table = args.Value("--table");
+    if (args.Has("--table") && options.Table.empty())
+        throw EUsageError("пустое имя таблицы");
     options.ErrorLog = !args.Has("--no-error-log");
     options.GrowTerritory = !args.Has("--no-grow");
     options.WithZM = args.Has("--with-zm");
+    options.Quiet = args.Has("--quiet");
     return RunImport(options);
 }
 
@@ -173,17 +182,21 @@ int AddOn(const std::vector<std::string>& anArgs)
 
 void RegisterHostCommands(TCommandTable& aTable)
 {
-    aTable.Add({"init", "init [--db FILE]", Init});
-    aTable.Add({"tree", "tree [--db FILE]", Tree});
+    using namespace CliTexts;
+    aTable.Add({"init", "init [--db ФАЙЛ]", Init, InitSummary, InitHelp});
+    aTable.Add({"tree", "tree [--db ФАЙЛ]", Tree, TreeSummary, TreeHelp});
     aTable.Add({"import",
-                "import SHP [--db FILE] [--style ID_OR_NAME] [--encoding auto|1251|866|utf8|CODEPAGE] "
-                "[--transform CHAIN] [--no-error-log] [--no-grow] [--with-zm]",
-                Import});
-    aTable.Add({"dump", "dump [--db FILE]", Dump});
-    aTable.Add({"info", "info SHP [--rows N] [--encoding auto|CODEPAGE] [--with-zm]", Info});
-    aTable.Add({"dbf", "dbf FILE [--codepage N]", Dbf});
-    aTable.Add({"chain", "chain CHAIN [--point X Y]...", Chain});
-    aTable.Add({"addon", "addon register MODULE [--app-key KEY] [--inactive] | addon list", AddOn});
+                "import ФАЙЛ_ИЛИ_ПАПКА... [--db ФАЙЛ] [--style СТИЛЬ] [--encoding КОДИРОВКА] "
+                "[--transform ЦЕПОЧКА] [--table ИМЯ] [--no-error-log] [--no-grow] [--with-zm] [--recursive] "
+                "[--quiet]",
+                Import, ImportSummary, std::string(ImportHelp) + "\n" + ChainGrammar});
+    aTable.Add({"dump", "dump [--db ФАЙЛ]", Dump, DumpSummary, DumpHelp});
+    aTable.Add({"info", "info ФАЙЛ [--rows N] [--encoding КОДИРОВКА] [--with-zm]", Info, InfoSummary, InfoHelp});
+    aTable.Add({"dbf", "dbf ФАЙЛ [--codepage N]", Dbf, DbfSummary, DbfHelp});
+    aTable.Add({"chain", "chain ЦЕПОЧКА [--point X Y]...", Chain, ChainSummary,
+                std::string(ChainHelp) + "\n" + ChainGrammar});
+    aTable.Add({"addon", "addon register МОДУЛЬ [--app-key КЛЮЧ] [--inactive] | addon list", AddOn, AddOnSummary,
+                AddOnHelp});
 }
 
 } // namespace orbis

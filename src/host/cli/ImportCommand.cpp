@@ -2,9 +2,12 @@
 
 #include "base/MessageFormat.h"
 #include "addon/Z7ErrorService.h"
+#include "host/cli/BatchSummary.h"
 #include "host/cli/Cli.h"
-#include "host/objects/HostApplication.h"
+#include "host/cli/ImportFiles.h"
 #include "host/cli/ProgressBar.h"
+#include "host/cli/StopSignals.h"
+#include "host/objects/HostApplication.h"
 #include "import/ImportMessages.h"
 #include "import/ImportSession.h"
 #include "shape/CodePageNames.h"
@@ -12,8 +15,9 @@
 #include "transform/CoordSpace.h"
 #include "transform/TransformData.h"
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -22,35 +26,6 @@ namespace orbis
 
 namespace
 {
-
-volatile std::sig_atomic_t gStopRequested = 0;
-
-extern "C" void OnInterrupt(int)
-{
-    gStopRequested = 1;
-}
-
-/// Ctrl+C asks the import to stop between records, as the wizard's "Прервать" does; the handler
-/// resets itself, so a second Ctrl+C ends the process the ordinary way (committed batches stay).
-class TInterruptGuard
-{
-public:
-    TInterruptGuard()
-    {
-        gStopRequested = 0;
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        action.sa_flags = static_cast<int>(SA_RESETHAND);
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &FPrevious);
-    }
-    ~TInterruptGuard() { sigaction(SIGINT, &FPrevious, nullptr); }
-    TInterruptGuard(const TInterruptGuard&) = delete;
-    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
-
-private:
-    struct sigaction FPrevious;
-};
 
 /// The import session's view of this host: the automation root and the add-on services, all on
 /// the one application object; failing service calls leave their text in its error service.
@@ -72,6 +47,148 @@ void WriteLine(const TImportOptions& anOptions, const std::string& aText)
     std::fputc('\n', stdout);
 }
 
+/// The options every file shares, checked once before any file is touched.
+struct TCheckedOptions
+{
+    std::optional<std::uint32_t> ForcedCodePage;
+    TCoordSpace Space;
+};
+
+TCheckedOptions CheckOptions(const TImportOptions& anOptions)
+{
+    TCheckedOptions checked;
+    checked.ForcedCodePage = anOptions.Encoding ? ParseEncodingOption(*anOptions.Encoding) : std::nullopt;
+    InitCoordSpace(checked.Space);
+    if (!anOptions.Transform.empty())
+    {
+        TTransformData chain;
+        try
+        {
+            chain.LoadFromStreamText(anOptions.Transform);
+        }
+        catch (const std::exception& e)
+        {
+            throw EUsageError(std::string("неверная цепочка преобразований: ") + e.what());
+        }
+        chain.AddToCoordSpace(checked.Space);
+    }
+    if (anOptions.Database.empty())
+        throw EUsageError("не задан файл базы данных");
+    return checked;
+}
+
+/// The database of one file's import: opened only after the file passed its checks, created when
+/// missing, and removed again when this run created it and the import failed, so a failed command
+/// leaves no database behind.
+class TImportDatabase
+{
+public:
+    TImportDatabase(THostApplication& anApp, const std::string& aFileName) : FApp(anApp), FFileName(aFileName)
+    {
+        std::error_code error;
+        if (std::filesystem::exists(aFileName, error))
+            FApp.OpenDatabase(aFileName, TOpenMode::omExisting);
+        else
+        {
+            FApp.OpenDatabase(aFileName, TOpenMode::omCreateNew);
+            FCreated = true;
+        }
+    }
+    ~TImportDatabase()
+    {
+        if (FCreated && !FKept)
+        {
+            FApp.CloseDatabase();
+            std::error_code error;
+            for (const char* suffix : {"", "-wal", "-shm"})
+                std::filesystem::remove(FFileName + suffix, error);
+        }
+    }
+    TImportDatabase(const TImportDatabase&) = delete;
+    TImportDatabase& operator=(const TImportDatabase&) = delete;
+
+    /// The import used the database: it stays, whatever follows.
+    void Keep() { FKept = true; }
+
+private:
+    THostApplication& FApp;
+    std::string FFileName;
+    bool FCreated = false;
+    bool FKept = false;
+};
+
+/// Imports one file; raises on a failure (nothing changed before the import starts).
+TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOptions, const TCheckedOptions& aChecked)
+{
+    const auto start = std::chrono::steady_clock::now();
+    TFileOutcome outcome;
+    outcome.File = aFile;
+
+    TComPtr<THostApplication> app(new THostApplication());
+    TImportSession session(ImportHostOf(*app.Get()));
+    struct TErrorServiceReset
+    {
+        ~TErrorServiceReset() { SetHostErrorService({}); }
+    } errorServiceReset;
+
+    session.Open(aFile, TEncoding::enWindows1251, TOpenFaults::ofNamingFile);
+    // A code page given on the command line is taken as it is; otherwise the advisor chooses (a
+    // .cpg first, in any spelling) and says what it chose and why.
+    if (aChecked.ForcedCodePage)
+        session.SetCodePage(*aChecked.ForcedCodePage);
+    else
+    {
+        const TEncodingAdvice advice = session.Advice();
+        session.SetCodePage(advice.CodePage);
+        std::cerr << FormatMessage(SAdviceChosen, {CodePageCaption(advice.CodePage), advice.Reason}) << "\n";
+    }
+    session.SetImportZM(anOptions.WithZM);
+    if (!anOptions.Table.empty())
+        session.SetTableBaseName(anOptions.Table);
+    for (const std::string& note : session.Notes())
+        std::cerr << note << "\n";
+    session.SetLog([&](const std::string& aText) { WriteLine(anOptions, aText); });
+    outcome.Records = session.FeatureCount();
+
+    TImportDatabase database(*app.Get(), anOptions.Database);
+    const std::string style = session.ResolveStyle(anOptions.Style);
+    if (TStopSignals::Requested())
+    {
+        outcome.Status = ExitCode::Interrupted;
+        return outcome;
+    }
+
+    // The import starts here: only now may the territory grow.
+    database.Keep();
+    if (anOptions.GrowTerritory)
+        session.GrowTerritory();
+    else if (!session.FitsTerritory())
+        std::cerr << ImportMessages::TerritoryTooSmall << "\n";
+
+    TProgressBar progress(stderr, session.FeatureCount(), !anOptions.Quiet && isatty(STDERR_FILENO) == 1);
+    session.Run(style, aChecked.Space,
+                [&]
+                {
+                    if (TStopSignals::Requested())
+                        session.RequestStop();
+                    progress.Update(session.ProcessedCount());
+                });
+    progress.Finish();
+    std::fflush(stdout);
+
+    outcome.Records = std::max<std::int64_t>(outcome.Records, session.ProcessedCount());
+    outcome.Imported = session.ImportedCount();
+    outcome.Failed = session.ProcessedCount() - session.ImportedCount();
+    outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (session.Stopped())
+        outcome.Status = ExitCode::Interrupted;
+    else if (outcome.Imported < outcome.Records)
+        outcome.Status = ExitCode::Incomplete;
+    else
+        outcome.Status = ExitCode::Success;
+    return outcome;
+}
+
 } // namespace
 
 std::optional<std::uint32_t> ParseEncodingOption(const std::string& aText)
@@ -88,70 +205,60 @@ std::optional<std::uint32_t> ParseEncodingOption(const std::string& aText)
 
 int RunImport(const TImportOptions& anOptions)
 {
-    // Checked before any work, like every option.
-    const std::optional<std::uint32_t> forcedCodePage =
-        anOptions.Encoding ? ParseEncodingOption(*anOptions.Encoding) : std::nullopt;
-    TCoordSpace space;
-    InitCoordSpace(space);
-    if (!anOptions.Transform.empty())
+    const TCheckedOptions checked = CheckOptions(anOptions);
+    TStopSignals stopSignals;
+
+    std::vector<TFileOutcome> outcomes;
+    std::vector<std::string> files;
+    for (const std::string& input : anOptions.Inputs)
     {
-        TTransformData chain;
         try
         {
-            chain.LoadFromStreamText(anOptions.Transform);
+            for (std::string& file : ShapeFilesOf(input, anOptions.Recursive))
+                files.push_back(std::move(file));
         }
         catch (const std::exception& e)
         {
-            throw EUsageError(std::string("неверная цепочка преобразований: ") + e.what());
+            std::cerr << e.what() << "\n";
+            outcomes.push_back({input, ExitCode::Failure});
         }
-        chain.AddToCoordSpace(space);
     }
+    const bool batch = files.size() + outcomes.size() > 1;
 
-    TComPtr<THostApplication> app(new THostApplication());
-    app->OpenDatabase(anOptions.Database, TOpenMode::omCreateIfMissing);
-    TImportSession session(ImportHostOf(*app.Get()));
-    struct TErrorServiceReset
+    for (const std::string& file : files)
     {
-        ~TErrorServiceReset() { SetHostErrorService({}); }
-    } errorServiceReset;
-
-    session.Open(anOptions.ShapeFile, TEncoding::enWindows1251, TOpenFaults::ofNamingFile);
-    // A code page given on the command line is taken as it is; otherwise the advisor chooses (a
-    // .cpg first, in any spelling) and says what it chose and why.
-    if (forcedCodePage)
-        session.SetCodePage(*forcedCodePage);
-    else
-    {
-        const TEncodingAdvice advice = session.Advice();
-        session.SetCodePage(advice.CodePage);
-        std::cerr << FormatMessage(SAdviceChosen, {CodePageCaption(advice.CodePage), advice.Reason}) << "\n";
+        if (TStopSignals::Requested())
+            break;
+        if (batch && anOptions.ErrorLog)
+            WriteLine(anOptions, FormatMessage(SBatchFileHeader, {file}));
+        TFileOutcome outcome;
+        try
+        {
+            outcome = ImportOneFile(file, anOptions, checked);
+        }
+        catch (const EUsageError&)
+        {
+            throw;
+        }
+        catch (const std::exception& e)
+        {
+            std::fflush(stdout);
+            std::cerr << e.what() << "\n";
+            outcome = TFileOutcome{file, ExitCode::Failure};
+        }
+        if (outcome.Status == ExitCode::Incomplete)
+            std::cerr << IncompleteSummary(outcome) << "\n";
+        outcomes.push_back(outcome);
+        if (outcome.Status == ExitCode::Interrupted)
+            break;
     }
-    session.SetImportZM(anOptions.WithZM);
-    for (const std::string& note : session.Notes())
-        std::cerr << note << "\n";
-    session.SetLog([&](const std::string& aText) { WriteLine(anOptions, aText); });
-
-    if (anOptions.GrowTerritory)
-        session.GrowTerritory();
-    else if (!session.FitsTerritory())
-        std::cerr << ImportMessages::TerritoryTooSmall << "\n";
-
-    const std::string style = session.ResolveStyle(anOptions.Style);
-
-    TProgressBar progress(stderr, session.FeatureCount(), isatty(STDERR_FILENO) == 1);
-    {
-        TInterruptGuard interrupts;
-        session.Run(style, space,
-                    [&]
-                    {
-                        if (gStopRequested)
-                            session.RequestStop();
-                        progress.Update(session.ProcessedCount());
-                    });
-    }
-    progress.Finish();
     std::fflush(stdout);
-    return 0;
+    if (batch)
+    {
+        std::cout << "\n" << BatchSummaryTable(outcomes);
+        std::cout.flush();
+    }
+    return WorstStatus(outcomes, TStopSignals::Requested());
 }
 
 } // namespace orbis

@@ -3,11 +3,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace orbis
 {
 
-/// A one-line progress display (bar, "count из total", rate) on a terminal stream. Disabled,
+/// The progress line: bar, percent, "count из total", rate and the time left at that rate.
+std::string ProgressText(std::int64_t aCount, std::int64_t aTotal, double aSeconds);
+
+/// A one-line progress display (ProgressText) on a terminal stream. Disabled,
 /// it does nothing; enabled, it redraws at most ten times a second whatever the update rate, so
 /// calling Update once per record costs a clock read.
 class TProgressBar

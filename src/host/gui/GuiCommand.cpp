@@ -33,13 +33,18 @@ int RunGui(const std::string& aDbFile)
 
 void RegisterGuiCommand(TCommandTable& aTable)
 {
-    aTable.Add({"gui", "gui [--db FILE]",
+    aTable.Add({"gui", "gui [--db ФАЙЛ]",
                 [](const std::vector<std::string>& anArgs)
                 {
                     const TCliArgs args(anArgs, {{"--db", 1}});
                     args.AtMost(0);
                     return RunGui(args.Value("--db", "orbis.sqlite"));
-                }});
+                },
+                "открывает окно карты; меню — из макросов зарегистрированных расширений",
+                "Параметры:\n"
+                "  --db ФАЙЛ   база данных (по умолчанию orbis.sqlite)\n"
+                "Пример:\n"
+                "  orbis gui --db проект.sqlite\n"});
 }
 
 } // namespace orbis
