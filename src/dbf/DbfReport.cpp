@@ -65,7 +65,7 @@ std::string DbfToJson(const std::string& aFileName, std::optional<std::uint32_t>
     }
     catch (const EDbfAbort&)
     {
-        throw EError(aFileName + ": the table is empty and unusable (its header or record size is 0).");
+        throw EError(aFileName + ": таблица пуста и непригодна (размер заголовка или записи равен 0).");
     }
     catch (const EDbfError& error)
     {

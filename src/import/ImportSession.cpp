@@ -301,4 +301,9 @@ std::int32_t TImportSession::ImportedCount() const
     return FShapeFile ? FShapeFile->ImportedCount() : 0;
 }
 
+std::int32_t TImportSession::SkippedCount() const
+{
+    return FShapeFile ? FShapeFile->SkippedCount() : 0;
+}
+
 } // namespace orbis

@@ -112,6 +112,8 @@ public:
     std::int32_t FeatureCount() const;
     std::int32_t ProcessedCount() const;
     std::int32_t ImportedCount() const;
+    /// Records read but not processed (TShapeFile::SkippedCount).
+    std::int32_t SkippedCount() const;
 
 private:
     TComPtr<IOrbisDb> RequireDb() const;

@@ -12,7 +12,7 @@ TDynamicLibrary::TDynamicLibrary(const std::string& aFileName) : FFileName(aFile
     if (!FHandle)
     {
         const char* reason = ::dlerror();
-        throw EFileOpenError("Cannot load module \"" + aFileName + "\". " + (reason ? reason : ""));
+        throw EFileOpenError("Не удается загрузить модуль \"" + aFileName + "\". " + (reason ? reason : ""));
     }
 }
 

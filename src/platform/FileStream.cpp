@@ -1,5 +1,7 @@
 #include "platform/FileStream.h"
 
+#include "platform/SystemErrorText.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,13 +28,13 @@ TFileStream::TFileStream(const std::string& aFileName, TFileAccess anAccess) : F
     }
     FHandle = ::open(aFileName.c_str(), flags, 0644);
     if (FHandle < 0)
-        throw EFileOpenError("Cannot open file \"" + aFileName + "\". " + std::strerror(errno));
+        throw EFileOpenError("Не удается открыть файл \"" + aFileName + "\". " + SystemErrorText(errno));
     struct stat info;
     if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode))
     {
         ::close(FHandle);
         FHandle = -1;
-        throw EFileOpenError("Cannot open file \"" + aFileName + "\". " + std::strerror(EISDIR));
+        throw EFileOpenError("Не удается открыть файл \"" + aFileName + "\". " + SystemErrorText(EISDIR));
     }
 }
 

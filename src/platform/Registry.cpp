@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/SystemErrorText.h"
+
 #include "platform/WideString.h"
 
 #include <algorithm>
@@ -223,7 +225,7 @@ private:
 
     [[noreturn]] void Fail(const std::string& aWhat) const
     {
-        throw ERegistryError("Registry file \"" + FFileName + "\", line " + std::to_string(FLineNumber) +
+        throw ERegistryError("Файл реестра \"" + FFileName + "\", строка " + std::to_string(FLineNumber) +
                              ": " + aWhat);
     }
 
@@ -242,7 +244,7 @@ private:
             else
                 text += aLine[i];
         }
-        Fail("unterminated quoted text");
+        Fail("незакрытая кавычка");
     }
 
     void ParseLine(const std::string& aLine)
@@ -252,14 +254,14 @@ private:
         if (aLine[0] == '[')
         {
             if (aLine.back() != ']')
-                Fail("key line without a closing bracket");
+                Fail("строка раздела без закрывающей скобки");
             std::string path = aLine.substr(1, aLine.size() - 2);
             const bool remove = !path.empty() && path[0] == '-';
             if (remove)
                 path.erase(0, 1);
             const std::vector<std::string> parts = SplitKeyPath(path);
             if (parts.empty())
-                Fail("empty key name");
+                Fail("пустое имя раздела");
             if (remove)
             {
                 std::vector<std::string> parentPath(parts.begin(), parts.end() - 1);
@@ -273,22 +275,22 @@ private:
             return;
         }
         if (aLine[0] != '@' && aLine[0] != '"')
-            Fail("unreadable line");
+            Fail("нераспознанная строка");
         if (!FKey)
-            Fail("value outside any key");
+            Fail("значение вне раздела");
         std::string name;
         std::size_t position = 1;
         if (aLine[0] == '"')
             name = Unquote(aLine, 0, position);
         if (position >= aLine.size() || aLine[position] != '=')
-            Fail("'=' expected after the value name");
+            Fail("после имени значения ожидается '='");
         ++position;
         if (position < aLine.size() && aLine[position] == '"')
         {
             std::size_t end = 0;
             std::string data = Unquote(aLine, position, end);
             if (end != aLine.size())
-                Fail("text after the closing quote");
+                Fail("текст после закрывающей кавычки");
             SetValue(name, data, true);
         }
         else if (aLine.compare(position, std::string::npos, "-") == 0)
@@ -297,7 +299,7 @@ private:
         {
             std::string raw = aLine.substr(position);
             if (raw.empty())
-                Fail("value without data");
+                Fail("значение без данных");
             std::string text;
             if (TryDecodeHexString(raw, text))
                 SetValue(name, text, true);
@@ -415,8 +417,8 @@ public:
         if (FHandle < 0)
         {
             if (anExclusive)
-                throw ERegistryError("Cannot lock registry file \"" + aFileName +
-                                     "\": " + std::strerror(errno));
+                throw ERegistryError("Не удается заблокировать файл реестра \"" + aFileName +
+                                     "\": " + SystemErrorText(errno));
             return; // a reader in a read-only folder goes on without the lock
         }
         while (::flock(FHandle, anExclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR)
@@ -442,11 +444,11 @@ void LoadTree(const std::string& aFileName, TRegKey& aTree)
         return;
     std::ifstream stream(aFileName, std::ios::binary);
     if (!stream)
-        throw ERegistryError("Cannot read registry file \"" + aFileName + "\": " + std::strerror(errno));
+        throw ERegistryError("Не удается прочитать файл реестра \"" + aFileName + "\": " + SystemErrorText(errno));
     std::ostringstream text;
     text << stream.rdbuf();
     if (stream.bad())
-        throw ERegistryError("Cannot read registry file \"" + aFileName + "\"");
+        throw ERegistryError("Не удается прочитать файл реестра \"" + aFileName + "\"");
     TRegParser(aFileName, aTree).Parse(text.str());
 }
 
@@ -462,12 +464,12 @@ void SaveTree(const std::string& aFileName, const TRegKey& aTree)
     const auto fail = [&](const char* aWhat, int anError)
     {
         ::unlink(tempName.c_str());
-        throw ERegistryError(std::string("Cannot write registry file \"") + aFileName + "\" (" + aWhat +
-                             "): " + std::strerror(anError));
+        throw ERegistryError(std::string("Не удается записать файл реестра \"") + aFileName + "\" (" + aWhat +
+                             "): " + SystemErrorText(anError));
     };
     const int handle = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (handle < 0)
-        fail("create", errno);
+        fail("создание", errno);
     std::size_t written = 0;
     while (written < content.size())
     {
@@ -478,7 +480,7 @@ void SaveTree(const std::string& aFileName, const TRegKey& aTree)
         {
             const int error = errno;
             ::close(handle);
-            fail("write", error);
+            fail("запись", error);
         }
         written += static_cast<std::size_t>(count);
     }
@@ -486,11 +488,11 @@ void SaveTree(const std::string& aFileName, const TRegKey& aTree)
     {
         const int error = errno;
         ::close(handle);
-        fail("sync", error);
+        fail("сброс на диск", error);
     }
     ::close(handle);
     if (::rename(tempName.c_str(), aFileName.c_str()) != 0)
-        fail("rename", errno);
+        fail("переименование", errno);
 }
 
 /// Runs aBody on the registry tree read from the file; writes the tree back when aBody reports
@@ -505,7 +507,7 @@ template <class TBody> auto WithRegistry(bool aWrite, TBody&& aBody)
         if (!folder.empty())
             std::filesystem::create_directories(folder, error);
         if (error)
-            throw ERegistryError("Cannot create the folder of registry file \"" + fileName +
+            throw ERegistryError("Не удается создать папку файла реестра \"" + fileName +
                                  "\": " + error.message());
     }
     else if (::access(fileName.c_str(), F_OK) != 0)
@@ -684,7 +686,7 @@ void TRegistry::WriteString(const std::string& aName, const std::string& aValue)
                      TRegKey* key =
                          path.size() == 1 ? CreatePath(aTree, path, aChanged) : FindPath(aTree, path);
                      if (!key)
-                         throw ERegistryError("Registry key \"" + CurrentPath() + "\" no longer exists");
+                         throw ERegistryError("Раздел реестра \"" + CurrentPath() + "\" больше не существует");
                      TRegValue* value = key->FindValue(aName);
                      if (!value)
                      {
@@ -709,7 +711,7 @@ std::string TRegistry::ReadString(const std::string& aName) const
                             if (!value)
                                 return std::string();
                             if (!value->IsString)
-                                throw ERegistryError("Invalid data type for '" + aName + "'");
+                                throw ERegistryError("Неверный тип данных значения '" + aName + "'");
                             return value->Data;
                         });
 }

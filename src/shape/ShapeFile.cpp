@@ -266,6 +266,7 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
 
     FImportedCount = 0;
     FProcessedCount = 0;
+    FSkippedCount = 0;
     TImportFieldInfoArray fieldMap;
     const TComPtr<IOrbisSemTable> semTable = PrepareSemTable(layerId, fieldMap);
     OleCheck(FOrbisDb->get_MapObjects(FMapObjects.Out()));
@@ -300,12 +301,14 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
         {
             // Nothing after such a header can be trusted to be a record.
             WriteLine(FormatMessage(SBadRecordLength, {Str(recordNumber), Str(contentLength)}));
+            ++FSkippedCount;
             break;
         }
         const std::int64_t recordEnd = recordStart + 8 + 2 * static_cast<std::int64_t>(contentLength);
         if (recordEnd > realEnd)
         {
             stopAtEnd();
+            ++FSkippedCount;
             break;
         }
         const std::int32_t storedType = FStream->ReadInt32LE();
@@ -319,7 +322,10 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
             // Record n has row n of the table. A deleted row belongs to a deleted feature.
             const bool rowExists = SeekRow(recordIndex);
             if (rowExists && FTable->IsDeleted())
+            {
                 WriteLine(FormatMessage(SDeletedRow, {Str(recordNumber), Str(recordIndex)}));
+                ++FSkippedCount;
+            }
             else
             {
                 ++FProcessedCount;
@@ -349,8 +355,11 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
             }
         }
         else
+        {
             WriteLine(FormatMessage(SUnknownShapeType,
                                     {Str(recordNumber), Str(contentLength - 2), Str(storedType)}));
+            ++FSkippedCount;
+        }
 
         FStream->Seek(recordEnd);
     }

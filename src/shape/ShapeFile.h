@@ -117,6 +117,9 @@ public:
 
     std::int32_t ImportedCount() const { return FImportedCount; }
     std::int32_t ProcessedCount() const { return FProcessedCount; }
+    /// Records the last Import read but did not process: of a type it does not import, with a
+    /// deleted row, or with a length that cannot be read (the reading stopped there).
+    std::int32_t SkippedCount() const { return FSkippedCount; }
 
     /// The base name of the attribute table Import creates: the file's name when empty. The host's
     /// unique-name rule applies to either.
@@ -186,6 +189,7 @@ private:
     TGetStrProc FWriteMessage;
     std::int32_t FImportedCount = 0;
     std::int32_t FProcessedCount = 0;
+    std::int32_t FSkippedCount = 0;
 
     // State of the record being imported.
     std::vector<std::uint8_t> FRecordBytes; ///< the current record's content after its type

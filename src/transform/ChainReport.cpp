@@ -46,15 +46,15 @@ std::string ChainReport(const std::string& aStreamForm, const std::vector<TDPoin
         chain.LoadFromStream(stream);
         const std::string rest{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
         if (!rest.empty())
-            throw EError("unexpected text after the closing \">\": \"" + AnsiToUtf8(rest) + "\"");
+            throw EError("лишний текст после закрывающей \">\": \"" + AnsiToUtf8(rest) + "\"");
     }
     catch (const EError& e)
     {
-        throw EError("bad transformation chain \"" + aStreamForm + "\": " + e.what());
+        throw EError("неверная цепочка преобразований \"" + aStreamForm + "\": " + e.what());
     }
 
-    std::string report = "chain: " + AnsiToUtf8(chain.SaveToStreamText()) + "\n";
-    report += "items: " + std::to_string(chain.Count()) + "\n";
+    std::string report = "цепочка: " + AnsiToUtf8(chain.SaveToStreamText()) + "\n";
+    report += "элементов: " + std::to_string(chain.Count()) + "\n";
     for (int i = 0; i < chain.Count(); ++i)
     {
         std::string caption;
@@ -70,7 +70,7 @@ std::string ChainReport(const std::string& aStreamForm, const std::vector<TDPoin
     }
 
     const TTransformMatrix matrix = chain.ToMatrix();
-    report += "matrix:\n";
+    report += "матрица:\n";
     for (const auto& [name, value] : {std::pair{"A11", matrix.A11},
                                       {"A12", matrix.A12},
                                       {"A21", matrix.A21},
@@ -79,14 +79,14 @@ std::string ChainReport(const std::string& aStreamForm, const std::vector<TDPoin
                                       {"Dy", matrix.Dy}})
         report += std::string("  ") + name + " = " + FormatShortest(value) + "\n";
 
-    report += "decomposition:\n";
+    report += "разложение:\n";
     TAffineDecomposition decomposition;
     if (DecomposeMatrix(matrix, decomposition))
         AppendIndented(report, AffineDecompositionToText(decomposition));
     else
-        report += "  (none: the matrix cannot be decomposed)\n";
+        report += "  (нет: матрицу нельзя разложить)\n";
 
-    report += "strings:\n";
+    report += "строки:\n";
     std::vector<std::string> strings;
     chain.SaveToStrings(strings);
     for (const std::string& line : strings)
@@ -107,7 +107,7 @@ std::string ChainReport(const std::string& aStreamForm, const std::vector<TDPoin
         report += std::string("  ") + e.what() + "\n";
     }
 
-    report += "points:\n";
+    report += "точки:\n";
     const TCoordSpace space = chain.GetCoordSpace();
     for (const TDPoint& point : aPoints)
         report += "  " + PointText(point) + " -> " + PointText(TransformPoint(space, point)) + "\n";

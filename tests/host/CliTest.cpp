@@ -69,14 +69,15 @@ TEST_F(CliTest, ImportsGdalWrittenFilesAsGdalReadsThem)
                   .Status,
               0);
 
+    // Record 3 has no shape type the import knows: the run ends with status 3.
     const TRunResult points = Orbis({"import", "points.shp"});
-    EXPECT_EQ(points.Status, 0) << points.Err;
+    EXPECT_EQ(points.Status, 3) << points.Err;
     EXPECT_EQ(points.Out, "Объект №3 длиной 0байт - не опознан тип(0)\n\nИмпорт завершен\n\n"
                           "Обработано объектов: 4\nИмпортировано объектов: 4\n");
     // GDAL names the DOS code page "CP866" in the .cpg, which selects nothing: the user picks it.
     EXPECT_EQ(Orbis({"import", "multipoints.shp", "--encoding", "866"}).Status, 0);
     EXPECT_EQ(Orbis({"import", "lines.shp"}).Status, 0);
-    EXPECT_EQ(Orbis({"import", "polygons.shp", "--style", "Полигоны"}).Status, 0);
+    EXPECT_EQ(Orbis({"import", "polygons.shp", "--style", "Полигоны"}).Status, 3);
     const TRunResult dump = Orbis({"dump"});
     ASSERT_EQ(dump.Status, 0) << dump.Err;
     std::ofstream(Dir.File("dump.json")) << dump.Out;
@@ -103,7 +104,7 @@ TEST_F(CliTest, ImportFollowsItsOptions)
                 });
 
     const TRunResult logged = Orbis({"import", "bad.shp", "--style", "Линии", "--transform", "<T(10 20)>"});
-    EXPECT_EQ(logged.Status, 0) << logged.Err;
+    EXPECT_EQ(logged.Status, 3) << logged.Err;
     EXPECT_EQ(logged.Out,
               "Ошибка чтения объекта (2): Обнаружено NAN значение. Проверка исходной координаты\n\n"
               "Импорт завершен\n\nОбработано объектов: 4\nИмпортировано объектов: 3\n");
@@ -117,10 +118,11 @@ TEST_F(CliTest, ImportFollowsItsOptions)
     // territory without bounds holds anything), and a territory too small is only reported.
     const TRunResult quiet =
         Orbis({"import", "bad.shp", "--db", "quiet.sqlite", "--no-error-log", "--no-grow"});
-    EXPECT_EQ(quiet.Status, 0);
+    EXPECT_EQ(quiet.Status, 3);
     EXPECT_EQ(quiet.Out, "");
-    // stderr says which code page the import chose, and why.
-    EXPECT_EQ(quiet.Err, "Кодировка: Windows 1251 — файл bad.cpg называет кодировку \"1251\"\n");
+    // stderr says which code page the import chose, and why, and sums up the records left out.
+    EXPECT_EQ(quiet.Err, "Кодировка: Windows 1251 — файл bad.cpg называет кодировку \"1251\"\n"
+                         "bad.shp: импортировано записей 3 из 4, с ошибками 1, пропущено 0\n");
     EXPECT_NE(Orbis({"dump", "--db", "quiet.sqlite"}).Out.find("\"x1\":null"), std::string::npos);
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects", "quiet.sqlite"), 3);
     WritePoints("far.shp", 1, [](int) { return TShpVertex{1000, 1000}; });
@@ -139,11 +141,11 @@ TEST_F(CliTest, ImportFollowsItsOptions)
     }
     EXPECT_EQ(
         Orbis({"import", "bad.shp", "--db", "quiet.sqlite", "--style", space + "7", "--no-error-log"}).Status,
-        0);
+        3);
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_shapes WHERE style = 7", "quiet.sqlite"), 3);
 
     // A second import of the same file gets its own table.
-    EXPECT_EQ(Orbis({"import", "bad.shp", "--db", "quiet.sqlite", "--no-error-log"}).Status, 0);
+    EXPECT_EQ(Orbis({"import", "bad.shp", "--db", "quiet.sqlite", "--no-error-log"}).Status, 3);
     EXPECT_EQ(Count("SELECT count(*) FROM bad2", "quiet.sqlite"), 3);
 }
 
@@ -156,7 +158,7 @@ TEST_F(CliTest, WrongUseAndFailuresGiveTheirExitStatus)
         int Status;
         const char* Message;
     } cases[] = {
-        {{}, 2, "usage: orbis init"},
+        {{}, 2, "  orbis init [--db ФАЙЛ]\n"},
         {{"frobnicate"}, 2, "неизвестная команда frobnicate"},
         {{"import"}, 2, "не задан shp-файл"},
         {{"import", "p.shp", "--bogus"}, 2, "неизвестный параметр --bogus"},
@@ -248,26 +250,32 @@ TEST_F(CliTest, KilledImportLeavesExactlyTheCommittedObjects)
     EXPECT_EQ(dump.Status, 0);
 }
 
-TEST_F(CliTest, InterruptStopsBetweenRecordsAndCommits)
+TEST_F(CliTest, InterruptAndTerminateStopBetweenRecordsAndCommit)
 {
     const int total = 200000;
     WritePoints("many.shp", total);
-    ASSERT_EQ(Orbis({"init"}).Status, 0);
-    TChildProcess import(::Orbis, {"import", "many.shp"}, Dir.Path().string(), Dir.File("import"));
-    std::int64_t seen = 0;
-    for (int i = 0; i < 2000 && seen == 0 && import.Running(); ++i)
+    for (const int signal : {SIGINT, SIGTERM})
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        seen = Count("SELECT count(*) FROM orbis_objects");
+        SCOPED_TRACE(signal);
+        const std::string db = "stop" + std::to_string(signal) + ".sqlite";
+        ASSERT_EQ(Orbis({"init", "--db", db}).Status, 0);
+        TChildProcess import(::Orbis, {"import", "many.shp", "--db", db}, Dir.Path().string(),
+                             Dir.File("import" + std::to_string(signal)));
+        std::int64_t seen = 0;
+        for (int i = 0; i < 2000 && seen == 0 && import.Running(); ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            seen = Count("SELECT count(*) FROM orbis_objects", db);
+        }
+        ASSERT_GT(seen, 0);
+        import.Signal(signal);
+        EXPECT_EQ(import.Wait(), 130) << import.Err();
+        const std::string out = import.Out();
+        ASSERT_EQ(out.rfind("\nИмпорт прерван пользователем\n\nОбработано объектов: ", 0), 0u) << out;
+        const std::int64_t imported = std::stoll(out.substr(out.rfind(' ') + 1));
+        EXPECT_LT(imported, total);
+        EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects", db), imported);
     }
-    ASSERT_GT(seen, 0);
-    import.Signal(SIGINT);
-    EXPECT_EQ(import.Wait(), 0) << import.Err();
-    const std::string out = import.Out();
-    ASSERT_EQ(out.rfind("\nИмпорт прерван пользователем\n\nОбработано объектов: ", 0), 0u) << out;
-    const std::int64_t imported = std::stoll(out.substr(out.rfind(' ') + 1));
-    EXPECT_LT(imported, total);
-    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), imported);
 }
 
 #ifdef ZUZIVEROZA_MODULE

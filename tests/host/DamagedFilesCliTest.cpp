@@ -18,7 +18,7 @@ struct TCase
 {
     const char* Case;
     int Status;
-    const char* Message; ///< stderr for status 1 ("%s": the file at fault); the last log line for 0
+    const char* Message; ///< stderr for status 1 ("%s": the file at fault); the last log line for 0 and 3
 };
 
 const TCase Cases[] = {
@@ -37,12 +37,12 @@ const TCase Cases[] = {
     {"dbf-zero-record-size", 1,
      "Таблица атрибутов \"%s.dbf\" пуста или повреждена: размер заголовка или записи равен 0"},
     {"header-length-beyond-file", 0, "Импортировано объектов: 3"},
-    {"record-longer-than-file", 0, "Импортировано объектов: 2"},
-    {"negative-record-length", 0, "Импортировано объектов: 1"},
-    {"zero-record-length", 0, "Импортировано объектов: 1"},
-    {"negative-part-count", 0, "Импортировано объектов: 2"},
-    {"part-index-past-points", 0, "Импортировано объектов: 2"},
-    {"point-count-beyond-record", 0, "Импортировано объектов: 2"},
+    {"record-longer-than-file", 3, "Импортировано объектов: 2"},
+    {"negative-record-length", 3, "Импортировано объектов: 1"},
+    {"zero-record-length", 3, "Импортировано объектов: 1"},
+    {"negative-part-count", 3, "Импортировано объектов: 2"},
+    {"part-index-past-points", 3, "Импортировано объектов: 2"},
+    {"point-count-beyond-record", 3, "Импортировано объектов: 2"},
     {"record-number-huge", 0, "Импортировано объектов: 3"},
     {"index-offset-past-end", 0, "Импортировано объектов: 3"},
     {"dbf-descriptor-count-beyond-header", 0, "Импортировано объектов: 3"},
@@ -77,6 +77,8 @@ TEST(DamagedFilesCliTest, EndsWithAMessageOrWithTheObjectsItCouldRead)
             message.replace(message.find("%s"), 2, c.Case);
             EXPECT_EQ(run.Err, message + "\n") << c.Case;
             EXPECT_EQ(run.Out, "") << c.Case;
+            // A file refused before the import leaves no database behind.
+            EXPECT_FALSE(std::filesystem::exists(dir.Path() / "t.sqlite")) << c.Case;
             continue;
         }
         // stderr says only which code page the import chose, and why; and notes such as a damaged index.

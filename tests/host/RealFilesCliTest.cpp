@@ -108,7 +108,7 @@ TEST_F(RealFilesCliTest, ZAndMShapesGiveGdalsXAndYWithTheOption)
     {
         // Without the option: the specified skip, one log line per record, nothing imported.
         const TRunResult skipped = Orbis({"import", c.File, "--db", "skip.sqlite"});
-        EXPECT_EQ(skipped.Status, 0) << skipped.Err;
+        EXPECT_EQ(skipped.Status, 3) << skipped.Err;
         EXPECT_NE(skipped.Out.find(std::string("Объект №1 длиной ")), std::string::npos) << skipped.Out;
         EXPECT_NE(skipped.Out.find(std::string("байт - не опознан тип(") + c.Type + ")\n"), std::string::npos)
             << skipped.Out;

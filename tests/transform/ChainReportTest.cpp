@@ -20,25 +20,25 @@ protected:
 TEST_F(ChainReportTest, ShowsEveryFormAndThePointsMapped)
 {
     EXPECT_EQ(ChainReport("<T(3 -4,5)>", {TDPoint{1, 2}, TDPoint{0, 0}}),
-              "chain: <T(3 -4.5)>\n"
-              "items: 1\n"
+              "цепочка: <T(3 -4.5)>\n"
+              "элементов: 1\n"
               "  1. Смещение: по X = 3.00; по Y = -4.50\n"
-              "matrix:\n"
+              "матрица:\n"
               "  A11 = 1\n"
               "  A12 = 0\n"
               "  A21 = 0\n"
               "  A22 = 1\n"
               "  Dx = 3\n"
               "  Dy = -4.5\n"
-              "decomposition:\n"
+              "разложение:\n"
               "  Translate X=3.000000000000000000 Y=-4.500000000000000000\n"
-              "strings:\n"
+              "строки:\n"
               "  T(3 -4.5)\n"
               "xml:\n"
               "  <Transformation>\n"
               "    <Transform Type=\"Translation\" X=\"3\" Y=\"-4.5\" />\n"
               "  </Transformation>\n"
-              "points:\n"
+              "точки:\n"
               "  (1, 2) -> (4, -2.5)\n"
               "  (0, 0) -> (3, -4.5)\n");
 }
@@ -49,9 +49,9 @@ TEST_F(ChainReportTest, ReportsWhatCannotBeShownInsteadOfFailing)
     EXPECT_NE(report.find("  TTransformData.SaveToXML не известный тип элемента \"TTransformShearItem\"\n"),
               std::string::npos)
         << report;
-    EXPECT_NE(report.find("decomposition:\n  (none: the matrix cannot be decomposed)\n"), std::string::npos)
+    EXPECT_NE(report.find("разложение:\n  (нет: матрицу нельзя разложить)\n"), std::string::npos)
         << report;
-    EXPECT_NE(ChainReport("<>", {}).find("decomposition:\n  Empty\n"), std::string::npos);
+    EXPECT_NE(ChainReport("<>", {}).find("разложение:\n  Empty\n"), std::string::npos);
 }
 
 TEST_F(ChainReportTest, RefusesABadChainNamingIt)
@@ -63,11 +63,11 @@ TEST_F(ChainReportTest, RefusesABadChainNamingIt)
     };
     const TCase cases[] = {
         {"T(1 2)",
-         "bad transformation chain \"T(1 2)\": Ошибка при считывании трансформации. Ожидается \"<\""},
-        {"<T(1 2)", "bad transformation chain \"<T(1 2)\": Stream read error"},
+         "неверная цепочка преобразований \"T(1 2)\": Ошибка при считывании трансформации. Ожидается \"<\""},
+        {"<T(1 2)", "неверная цепочка преобразований \"<T(1 2)\": Stream read error"},
         {"<T(1 2)>x",
-         "bad transformation chain \"<T(1 2)>x\": unexpected text after the closing \">\": \"x\""},
-        {"<Q(1)>", "bad transformation chain \"<Q(1)>\": Внутренняя ошибка: Ошибка конвертации "
+         "неверная цепочка преобразований \"<T(1 2)>x\": лишний текст после закрывающей \">\": \"x\""},
+        {"<Q(1)>", "неверная цепочка преобразований \"<Q(1)>\": Внутренняя ошибка: Ошибка конвертации "
                    "(CreateTransformItemByType)"},
     };
     for (const TCase& c : cases)

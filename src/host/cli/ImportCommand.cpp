@@ -148,7 +148,6 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
     for (const std::string& note : session.Notes())
         std::cerr << note << "\n";
     session.SetLog([&](const std::string& aText) { WriteLine(anOptions, aText); });
-    outcome.Records = session.FeatureCount();
 
     TImportDatabase database(*app.Get(), anOptions.Database);
     const std::string style = session.ResolveStyle(anOptions.Style);
@@ -176,7 +175,8 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
     progress.Finish();
     std::fflush(stdout);
 
-    outcome.Records = std::max<std::int64_t>(outcome.Records, session.ProcessedCount());
+    // The records the run read: the index's count may be wrong in a damaged file.
+    outcome.Records = session.ProcessedCount() + session.SkippedCount();
     outcome.Imported = session.ImportedCount();
     outcome.Failed = session.ProcessedCount() - session.ImportedCount();
     outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
