@@ -133,4 +133,27 @@ inline constexpr const char* AddOnHelp =
     "  orbis addon register build/src/module/libZuzivEroza.so\n"
     "  orbis addon list\n";
 
+inline constexpr const char* ImportsSummary =
+    "журнал импорта: файлы с размерами и SHA-256, кодировка и причина выбора, стиль, цепочка, счетчики";
+inline constexpr const char* ImportsHelp =
+    "Для каждого импорта: номер, состояние (завершен, прерван, ошибка, не завершен), время начала и\n"
+    "конца (UTC), файлы с размерами и SHA-256, кодировка и почему она выбрана, стиль, цепочка,\n"
+    "таблица атрибутов, число записей, обработанных, импортированных, с ошибками и пропущенных,\n"
+    "время и скорость; в JSON также журнал импорта и номера созданных объектов.\n"
+    "Параметры:\n"
+    "  --db ФАЙЛ   база данных (по умолчанию orbis.sqlite); должна существовать\n"
+    "  --json      вывести журнал одним документом JSON\n"
+    "Пример:\n"
+    "  orbis imports --db проект.sqlite --json\n";
+
+inline constexpr const char* RemoveImportSummary =
+    "отменяет импорт N из журнала: удаляет его объекты и таблицу атрибутов одной транзакцией";
+inline constexpr const char* RemoveImportHelp =
+    "Отказывает (код 1, база не меняется), если импорта нет в журнале, он не завершен или в ту же\n"
+    "таблицу позже писал другой импорт — тогда сначала отмените более поздний.\n"
+    "Параметры:\n"
+    "  --db ФАЙЛ   база данных (по умолчанию orbis.sqlite); должна существовать\n"
+    "Пример:\n"
+    "  orbis remove-import 3 --db проект.sqlite\n";
+
 } // namespace orbis::CliTexts

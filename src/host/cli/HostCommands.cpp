@@ -5,6 +5,7 @@
 #include "host/cli/AddOnCommands.h"
 #include "host/cli/Cli.h"
 #include "host/cli/CliTexts.h"
+#include "host/cli/JournalCommands.h"
 #include "host/cli/DumpWriter.h"
 #include "host/objects/HostApplication.h"
 #include "host/cli/ImportCommand.h"
@@ -191,6 +192,7 @@ void RegisterHostCommands(TCommandTable& aTable)
                 "[--quiet]",
                 Import, ImportSummary, std::string(ImportHelp) + "\n" + ChainGrammar});
     aTable.Add({"dump", "dump [--db ФАЙЛ]", Dump, DumpSummary, DumpHelp});
+    RegisterJournalCommands(aTable);
     aTable.Add({"info", "info ФАЙЛ [--rows N] [--encoding КОДИРОВКА] [--with-zm]", Info, InfoSummary, InfoHelp});
     aTable.Add({"dbf", "dbf ФАЙЛ [--codepage N]", Dbf, DbfSummary, DbfHelp});
     aTable.Add({"chain", "chain ЦЕПОЧКА [--point X Y]...", Chain, ChainSummary,

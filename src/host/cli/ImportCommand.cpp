@@ -8,14 +8,18 @@
 #include "host/cli/ProgressBar.h"
 #include "host/cli/StopSignals.h"
 #include "host/objects/HostApplication.h"
+#include "host/storage/FileDigest.h"
+#include "host/storage/ImportJournal.h"
 #include "import/ImportMessages.h"
 #include "import/ImportSession.h"
 #include "shape/CodePageNames.h"
+#include "shape/CompanionFiles.h"
 #include "shape/Messages.h"
 #include "transform/CoordSpace.h"
 #include "transform/TransformData.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -45,6 +49,40 @@ void WriteLine(const TImportOptions& anOptions, const std::string& aText)
         return;
     std::fwrite(aText.data(), 1, aText.size(), stdout);
     std::fputc('\n', stdout);
+}
+
+std::string UtcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+/// The trio and the .cpg as they are before the import reads them (the reader may repair a
+/// header in place); files that cannot be read are left out: opening them reports why.
+std::vector<TJournalFile> JournalFiles(const std::string& aShapeFile)
+{
+    std::vector<TJournalFile> files;
+    for (const char* role : {"shp", "shx", "dbf", "cpg"})
+    {
+        const std::string name =
+            std::string(role) == "shp" ? aShapeFile : FindCompanionFile(aShapeFile, std::string(".") + role);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(name, error))
+            continue;
+        try
+        {
+            const TFileDigest digest = DigestOfFile(name);
+            files.push_back({role, std::filesystem::absolute(name, error).string(), digest.Size, digest.Sha256});
+        }
+        catch (const EError&)
+        {
+        }
+    }
+    return files;
 }
 
 /// The options every file shares, checked once before any file is touched.
@@ -131,15 +169,24 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
         ~TErrorServiceReset() { SetHostErrorService({}); }
     } errorServiceReset;
 
+    TJournalEntry entry;
+    entry.Files = JournalFiles(aFile);
+    entry.Chain = anOptions.Transform;
     session.Open(aFile, TEncoding::enWindows1251, TOpenFaults::ofNamingFile);
     // A code page given on the command line is taken as it is; otherwise the advisor chooses (a
     // .cpg first, in any spelling) and says what it chose and why.
     if (aChecked.ForcedCodePage)
+    {
         session.SetCodePage(*aChecked.ForcedCodePage);
+        entry.CodePage = *aChecked.ForcedCodePage;
+        entry.EncodingReason = "задана параметром --encoding " + *anOptions.Encoding;
+    }
     else
     {
         const TEncodingAdvice advice = session.Advice();
         session.SetCodePage(advice.CodePage);
+        entry.CodePage = advice.CodePage;
+        entry.EncodingReason = advice.Reason;
         std::cerr << FormatMessage(SAdviceChosen, {CodePageCaption(advice.CodePage), advice.Reason}) << "\n";
     }
     session.SetImportZM(anOptions.WithZM);
@@ -147,39 +194,94 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
         session.SetTableBaseName(anOptions.Table);
     for (const std::string& note : session.Notes())
         std::cerr << note << "\n";
-    session.SetLog([&](const std::string& aText) { WriteLine(anOptions, aText); });
+    session.SetLog(
+        [&](const std::string& aText)
+        {
+            WriteLine(anOptions, aText);
+            entry.Log += aText;
+            entry.Log += '\n';
+        });
 
     TImportDatabase database(*app.Get(), anOptions.Database);
     const std::string style = session.ResolveStyle(anOptions.Style);
+    entry.Style = style;
     if (TStopSignals::Requested())
     {
         outcome.Status = ExitCode::Interrupted;
         return outcome;
     }
 
-    // The import starts here: only now may the territory grow.
+    // The import starts here: only now may the territory grow, and the journal hears of it.
     database.Keep();
-    if (anOptions.GrowTerritory)
-        session.GrowTerritory();
-    else if (!session.FitsTerritory())
-        std::cerr << ImportMessages::TerritoryTooSmall << "\n";
+    TMapDatabase& mapDb = app->MapDb();
+    TImportJournal journal(mapDb);
+    entry.Started = UtcNow();
+    entry.Number = journal.Begin(entry);
+    outcome.JournalNumber = entry.Number;
+    std::cerr << "Импорт записан в журнал под номером " << entry.Number << "\n";
+    TObjectRanges objects;
+    mapDb.SetObjectAddedHook([&](std::int64_t aNumber) { objects.Add(aNumber); });
+    struct THookReset
+    {
+        TMapDatabase& Db;
+        ~THookReset() { Db.SetObjectAddedHook({}); }
+    } hookReset{mapDb};
 
-    TProgressBar progress(stderr, session.FeatureCount(), !anOptions.Quiet && isatty(STDERR_FILENO) == 1);
-    session.Run(style, aChecked.Space,
-                [&]
-                {
-                    if (TStopSignals::Requested())
-                        session.RequestStop();
-                    progress.Update(session.ProcessedCount());
-                });
-    progress.Finish();
+    const auto finishEntry = [&](TJournalStatus aStatus)
+    {
+        entry.Status = aStatus;
+        entry.Finished = UtcNow();
+        entry.TableName = session.SemTableName();
+        entry.Processed = session.ProcessedCount();
+        entry.Imported = session.ImportedCount();
+        entry.Failed = session.ProcessedCount() - session.ImportedCount();
+        entry.Skipped = session.SkippedCount();
+        entry.Records = entry.Processed + entry.Skipped;
+        entry.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        entry.Rate = entry.Seconds > 0 ? static_cast<double>(entry.Imported) / entry.Seconds : 0.0;
+        entry.Objects = objects.Ranges();
+        journal.Finish(entry);
+    };
+
+    try
+    {
+        if (anOptions.GrowTerritory)
+            session.GrowTerritory();
+        else if (!session.FitsTerritory())
+            std::cerr << ImportMessages::TerritoryTooSmall << "\n";
+
+        TProgressBar progress(stderr, session.FeatureCount(), !anOptions.Quiet && isatty(STDERR_FILENO) == 1);
+        session.Run(style, aChecked.Space,
+                    [&]
+                    {
+                        if (TStopSignals::Requested())
+                            session.RequestStop();
+                        progress.Update(session.ProcessedCount());
+                    });
+        progress.Finish();
+    }
+    catch (const std::exception& e)
+    {
+        // The failure is told by the caller; the journal keeps what was committed before it.
+        entry.Log += e.what();
+        entry.Log += '\n';
+        try
+        {
+            finishEntry(TJournalStatus::jsFailed);
+        }
+        catch (const std::exception&)
+        {
+        }
+        throw;
+    }
     std::fflush(stdout);
+    finishEntry(session.Stopped() ? TJournalStatus::jsStopped : TJournalStatus::jsFinished);
 
     // The records the run read: the index's count may be wrong in a damaged file.
-    outcome.Records = session.ProcessedCount() + session.SkippedCount();
-    outcome.Imported = session.ImportedCount();
-    outcome.Failed = session.ProcessedCount() - session.ImportedCount();
-    outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.Records = entry.Records;
+    outcome.Imported = entry.Imported;
+    outcome.Failed = entry.Failed;
+    outcome.Seconds = entry.Seconds;
     if (session.Stopped())
         outcome.Status = ExitCode::Interrupted;
     else if (outcome.Imported < outcome.Records)

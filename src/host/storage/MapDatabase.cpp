@@ -709,7 +709,15 @@ std::shared_ptr<TObjectData> TMapDatabase::AddObject(std::int64_t aLayer)
     object->InBatch = true;
     FBatch.push_back(object);
     FLiveObjects[object->Number] = object.get();
+    if (FObjectAdded)
+        FObjectAdded(object->Number);
     return object;
+}
+
+void TMapDatabase::DeleteStoredObject(std::int64_t aNumber)
+{
+    if (const auto layer = StoredLayerOf(aNumber))
+        DeleteStoredRows(aNumber, *layer);
 }
 
 void TMapDatabase::TouchSlow(TObjectData& anObject)

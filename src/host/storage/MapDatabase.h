@@ -6,6 +6,7 @@
 #include "platform/Variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,12 @@ public:
     /// come as the automation call passes them (UTF-16) and are compared without conversion.
     void SetValue(TObjectData& anObject, std::u16string_view aTable, std::u16string_view aField,
                   const VARIANT& aValue);
+    /// Deletes a stored object with its shapes, parts and values at once, inside the caller's
+    /// transaction; an object that is not stored is ignored. For taking an import back.
+    void DeleteStoredObject(std::int64_t aNumber);
+    /// Called with the number of every object AddObject makes (the import journal's record of the
+    /// objects an import created); empty: none.
+    void SetObjectAddedHook(std::function<void(std::int64_t)> aHook) { FObjectAdded = std::move(aHook); }
     /// Writes the open batch in one transaction. On failure nothing of it is stored and the batch
     /// stays open.
     void CommitChanges();
@@ -149,6 +156,7 @@ private:
     std::unordered_map<std::int64_t, TObjectData*> FLiveObjects;
     std::vector<std::shared_ptr<TObjectData>> FBatch;
     std::unordered_set<std::int64_t> FDeletes; ///< stored objects to delete at the commit
+    std::function<void(std::int64_t)> FObjectAdded;
 };
 
 } // namespace orbis

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orbis
+{
+
+class TMapDatabase;
+
+/// One file of an import, as it was when the import began.
+struct TJournalFile
+{
+    std::string Role; ///< "shp", "shx", "dbf" or "cpg"
+    std::string Path; ///< absolute
+    std::int64_t Size = 0;
+    std::string Sha256;
+};
+
+/// How an import ended, as the journal records it.
+enum class TJournalStatus
+{
+    jsRunning,  ///< begun and not finished: the process ended without a word
+    jsFinished, ///< ran to its end
+    jsStopped,  ///< stopped by the user
+    jsFailed,   ///< ended by an error
+};
+
+/// One import of the journal.
+struct TJournalEntry
+{
+    std::int64_t Number = 0;
+    std::string Started;  ///< UTC, ISO 8601
+    std::string Finished; ///< UTC, ISO 8601; empty while running
+    TJournalStatus Status = TJournalStatus::jsRunning;
+    std::vector<TJournalFile> Files;
+    std::uint32_t CodePage = 0;
+    std::string EncodingReason;
+    std::string Style;
+    std::string Chain;
+    std::string TableName;
+    std::int64_t Records = 0;
+    std::int64_t Processed = 0;
+    std::int64_t Imported = 0;
+    std::int64_t Failed = 0;
+    std::int64_t Skipped = 0;
+    double Seconds = 0;
+    double Rate = 0; ///< objects per second
+    std::string Log;
+    /// The numbers of the objects the import created, as closed ranges.
+    std::vector<std::pair<std::int64_t, std::int64_t>> Objects;
+};
+
+/// The status's text for users ("завершен", "прерван"...).
+const char* JournalStatusText(TJournalStatus aStatus);
+
+/// Collects object numbers into closed ranges; numbers come in rising order from one import.
+class TObjectRanges
+{
+public:
+    void Add(std::int64_t aNumber);
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& Ranges() const { return FRanges; }
+
+private:
+    std::vector<std::pair<std::int64_t, std::int64_t>> FRanges;
+};
+
+/// The import journal kept in the map database's own tables (orbis_imports, orbis_import_files,
+/// orbis_import_objects), created the first time an import is recorded.
+class TImportJournal
+{
+public:
+    explicit TImportJournal(TMapDatabase& aDb) : FDb(aDb) {}
+
+    /// Records the start of an import (status running, start time, files and choices); returns
+    /// its number.
+    std::int64_t Begin(const TJournalEntry& anEntry);
+    /// Records the end: status, end time, counts, rate, log, table and objects.
+    void Finish(const TJournalEntry& anEntry);
+
+    /// Every import, in order; none when the database never had one.
+    std::vector<TJournalEntry> List();
+
+    /// Takes import aNumber back in one transaction: its objects that still exist, its attribute
+    /// table (the host's description and the database table) and its journal entry. Refuses (raises
+    /// EHostError, nothing changed) when the import is unknown or a later import wrote into the
+    /// same table. The database object must not be used for anything but closing afterwards: its
+    /// description of the tables is not reloaded. Returns how many objects were deleted.
+    std::int64_t Remove(std::int64_t aNumber);
+
+private:
+    bool Exists();
+    void CreateTables();
+
+    TMapDatabase& FDb;
+};
+
+} // namespace orbis
