@@ -122,12 +122,14 @@ TEST_F(CliTest, ImportFollowsItsOptions)
     EXPECT_EQ(quiet.Out, "");
     // stderr says which code page the import chose, and why, and sums up the records left out.
     EXPECT_EQ(quiet.Err, "Кодировка: Windows 1251 — файл bad.cpg называет кодировку \"1251\"\n"
+                         "Импорт записан в журнал под номером 1\n"
                          "bad.shp: импортировано записей 3 из 4, с ошибками 1, пропущено 0\n");
     EXPECT_NE(Orbis({"dump", "--db", "quiet.sqlite"}).Out.find("\"x1\":null"), std::string::npos);
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects", "quiet.sqlite"), 3);
     WritePoints("far.shp", 1, [](int) { return TShpVertex{1000, 1000}; });
     const TRunResult far = Orbis({"import", "far.shp", "--no-grow"});
     EXPECT_EQ(far.Err, "Кодировка: Windows 1251 — файл far.cpg называет кодировку \"1251\"\n"
+                       "Импорт записан в журнал под номером 2\n"
                        "Объекты из файла не умещаются в территорию проекта\n");
     EXPECT_EQ(Count("SELECT x2 FROM orbis_areas"), 5);
 
