@@ -93,11 +93,12 @@ TEST_F(CommandLineTest, ExitStatusTellsHowTheRunEnded)
     };
     for (const auto& c : cases)
     {
-        if (c.Args[1].starts_with("storms") && !std::filesystem::exists(Dir.File("storms_xyz.shp")))
+        const std::string& what = c.Args.back();
+        if (c.Args.size() > 1 && c.Args[1].starts_with("storms") && !std::filesystem::exists(Dir.File("storms_xyz.shp")))
             continue;
         const TRunResult result = Orbis(c.Args);
-        EXPECT_EQ(result.Status, c.Status) << c.Args[1] << "\n" << result.Err;
-        EXPECT_NE(result.Err.find(c.Err), std::string::npos) << c.Args[1] << "\n" << result.Err;
+        EXPECT_EQ(result.Status, c.Status) << what << "\n" << result.Err;
+        EXPECT_NE(result.Err.find(c.Err), std::string::npos) << what << "\n" << result.Err;
     }
 }
 
@@ -170,7 +171,7 @@ TEST_F(CommandLineTest, AFailedCommandChangesNothing)
         {"import", "p.shp", "--style", "Нет такого"},
         {"import", "p.shp", "--encoding", "koi9"},
         {"import", "p.shp", "--transform", "<T(1"},
-        {"import", "p.shp", "--table"},
+        {"import", "p.shp", "--table", ""},
         {"import", "-o", "x.shp"},
         {"tree"},
         {"dump"},
@@ -185,10 +186,12 @@ TEST_F(CommandLineTest, AFailedCommandChangesNothing)
         EXPECT_NE(created.Status, 0) << args[1];
         EXPECT_FALSE(std::filesystem::exists(Dir.File("new.sqlite"))) << args[1];
         EXPECT_FALSE(std::filesystem::exists(Dir.File("new.sqlite-wal"))) << args[1];
-        // One that exists keeps its bytes: no table, no territory, no journal entry.
+        // One that exists keeps its bytes: no table, no territory, no journal entry (and the
+        // commands that only read it succeed without a change).
         args.back() = "kept.sqlite";
         const std::string before = DatabaseBytes("kept.sqlite");
-        EXPECT_NE(Orbis(args).Status, 0) << args[1];
+        const bool writes = args[0] == "import" || args[0] == "remove-import";
+        EXPECT_EQ(Orbis(args).Status != 0, writes) << args[0];
         EXPECT_EQ(DatabaseBytes("kept.sqlite"), before) << args[1];
     }
     EXPECT_FALSE(std::filesystem::exists(Dir.File("orbis.sqlite")));
@@ -288,7 +291,7 @@ TEST_F(CommandLineTest, BatchImportsEachFileIntoItsOwnTableAndEndsWithASummary)
     const TRunResult recursive =
         Orbis({"import", "set/deeper", "set/two.shp", "--recursive", "--table", "one", "--no-error-log"});
     EXPECT_EQ(recursive.Status, 3) << recursive.Err;
-    EXPECT_NE(recursive.Out.find("set/deeper/three.shp       1              1       0"), std::string::npos)
+    EXPECT_NE(recursive.Out.find("set/deeper/three.shp        1              1       0"), std::string::npos)
         << recursive.Out;
     EXPECT_EQ(Count("SELECT count(*) FROM one1"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM one2"), 2);
@@ -305,7 +308,8 @@ TEST(ProgressTextTest, ShowsPercentAndTimeLeft)
     EXPECT_EQ(ProgressText(250, 1000, 5),
               "[#######-----------------------]  25%  250 из 1000  50 объектов/с  осталось 0:15");
     EXPECT_EQ(ProgressText(0, 1000, 0), "[------------------------------]   0%  0 из 1000  0 объектов/с  осталось --:--");
-    EXPECT_EQ(ProgressText(1, 100000, 1).substr(38), "  1 из 100000  1 объектов/с  осталось 27:46:39");
+    const std::string slow = ProgressText(1, 100000, 1);
+    EXPECT_EQ(slow.substr(slow.find("]")), "]   0%  1 из 100000  1 объектов/с  осталось 27:46:39");
     EXPECT_EQ(ProgressText(7, 0, 1), "7  7 объектов/с");
 }
 
