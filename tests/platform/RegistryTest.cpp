@@ -162,7 +162,7 @@ TEST_F(RegistryTest, DamagedFileRaisesWithTheLineAndIsNotOverwritten)
     }
     catch (const ERegistryError& e)
     {
-        EXPECT_NE(std::string(e.what()).find("line 5"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("строка 5"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find(FFile.string()), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadFile(FFile), damaged);

@@ -106,6 +106,7 @@ TEST_F(WizardCliParityTest, SameLogAndSameDatabaseForTheSameFile)
     {
         const char* Name;
         TShapefileSpec Spec;
+        int Status = 0; ///< the command line's: 3 when some records did not become objects
     };
     const TCase cases[] = {
         {"plain points", {.Points = 3}},
@@ -113,8 +114,8 @@ TEST_F(WizardCliParityTest, SameLogAndSameDatabaseForTheSameFile)
         {"no number in the header's bounds", {.Points = 3, .Bounds = TDRect{NaN, NaN, NaN, NaN}}},
         {"a .cpg selecting UTF-8", {.Points = 2, .CodePageText = std::string("UTF-8")}},
         {"a .cpg selecting nothing", {.Points = 2, .CodePageText = std::string("KOI8-R")}},
-        {"a record that fails", {.Points = 2, .NaNPointLast = true}},
-        {"records of a type not imported", {.Points = 2, .ShapeType = shtPointZ}},
+        {"a record that fails", {.Points = 2, .NaNPointLast = true}, 3},
+        {"records of a type not imported", {.Points = 2, .ShapeType = shtPointZ}, 3},
         {"no index entries", {.Points = 2, .IndexWithoutEntries = true}},
     };
     for (const TCase& c : cases)
@@ -126,7 +127,7 @@ TEST_F(WizardCliParityTest, SameLogAndSameDatabaseForTheSameFile)
         const std::string shp = WriteShapefile(Folder, "data.shp", c.Spec);
         const std::string wizardLog = ImportWithWizard(shp);
         const TRunResult cli = Orbis({"import", shp, "--db", Folder.File("cli.sqlite"), "--style", "Точки"});
-        EXPECT_EQ(cli.Status, 0) << cli.Err;
+        EXPECT_EQ(cli.Status, c.Status) << cli.Err;
         EXPECT_EQ(cli.Out, wizardLog);
         EXPECT_NE(wizardLog.find("Импорт завершен"), std::string::npos) << wizardLog;
         EXPECT_EQ(Dump("cli.sqlite"), Dump("wizard.sqlite"));
