@@ -16,7 +16,10 @@ sample_dir="$build_dir/sample"
 for kind in points:Точки lines:Линии polygons:Полигоны multipoints:Точки; do
   file="$sample_dir/sample_${kind%%:*}.shp"
   echo "== orbis import $file --style ${kind#*:}"
-  "$orbis" import "$file" --db orbis.sqlite --style "${kind#*:}"
+  # Status 3 is expected: one sample record has a coordinate that is not a number.
+  status=0
+  "$orbis" import "$file" --db orbis.sqlite --style "${kind#*:}" || status=$?
+  if [ "$status" != 0 ] && [ "$status" != 3 ]; then exit "$status"; fi
   echo
 done
 

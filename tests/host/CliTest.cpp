@@ -277,6 +277,10 @@ TEST_F(CliTest, InterruptAndTerminateStopBetweenRecordsAndCommit)
         const std::int64_t imported = std::stoll(out.substr(out.rfind(' ') + 1));
         EXPECT_LT(imported, total);
         EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects", db), imported);
+        // The journal keeps the stop and the committed objects' count.
+        const std::string journal = Orbis({"imports", "--db", db}).Out;
+        EXPECT_NE(journal.find("Импорт 1: прерван, "), std::string::npos) << journal;
+        EXPECT_NE(journal.find(", импортировано " + std::to_string(imported) + ", "), std::string::npos) << journal;
     }
 }
 
