@@ -4,6 +4,7 @@
 #include "host/HostError.h"
 #include "host/HostMessages.h"
 #include "host/LocalId.h"
+#include "host/SpatialIndex.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/FileStream.h"
 #include "platform/WideString.h"
@@ -836,6 +837,7 @@ void TMapDatabase::DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer)
 {
     FSql.Prepare("DELETE FROM orbis_objects WHERE num = ?1").BindInt64(1, aNumber).Execute();
     FSql.Prepare("DELETE FROM orbis_shapes WHERE object = ?1").BindInt64(1, aNumber).Execute();
+    SpatialIndex::ForgetObject(FSql, aNumber);
     FSql.Prepare("DELETE FROM orbis_parts WHERE object = ?1").BindInt64(1, aNumber).Execute();
     std::vector<const TDbTableRecord*> done;
     for (const TSemTableRecord* semTable : SemTablesOfLayer(aLayer))
