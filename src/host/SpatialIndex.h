@@ -17,10 +17,10 @@ enum class TPartKind : std::uint8_t
     pkPoint = 2,   ///< a part of one vertex
 };
 
-/// One contour part as the spatial index knows it: its row in orbis_parts, its object, shape and
-/// style, its kind and its box. Coords holds the part's vertex blob (x0, y0, x1, ...) when the
-/// part was read from orbis_parts (it is not indexed yet) and is empty otherwise; it is valid
-/// only during the visit.
+/// One contour part as the spatial index knows it: its row in orbis_parts, its style, its kind and
+/// its box. Object, Shape and Coords (the vertex blob x0, y0, x1, ...) are known only for a part
+/// read from orbis_parts (not indexed yet): 0 and empty otherwise. Coords is valid only during
+/// the visit.
 struct TIndexedPart
 {
     std::int64_t Id = 0;
@@ -33,14 +33,16 @@ struct TIndexedPart
 };
 
 /// The map's spatial index: an SQLite R*Tree over the boxes of the contour parts, keyed by the
-/// part's rowid, with the part's object, shape, style and kind beside the box so that drawing a
-/// part smaller than a pixel needs no other read.
+/// part's rowid times four plus its kind, and beside it the runs of part rowids that share a
+/// style (an import writes one style for long runs). So drawing a part smaller than a pixel needs
+/// nothing but the R*Tree row: an auxiliary column would cost a lookup per part found.
 ///
-/// The index is built in bulk, never inside an import's batches (an R*Tree insertion per part
-/// there made the import ten times slower): a watermark in orbis_meta says up to which part rowid
-/// the index is complete, and Update adds the parts past it. Until then Query reads those parts
-/// themselves, so what was committed is always found. Deleting an object removes its parts from
-/// the index and lowers the watermark below them, as SQLite may give their rowids to new parts.
+/// The index is built in bulk, never inside an import's batches (SQLite's own R*Tree insertion
+/// costs some 12 microseconds a part): a watermark in orbis_meta says up to which part rowid the
+/// index is complete, and Update adds the parts past it, writing a packed tree straight into the
+/// R*Tree's tables when there are many of them. Until then Query reads those parts themselves, so
+/// what was committed is always found. Deleting an object removes its parts from the index and
+/// lowers the watermark below them, as SQLite may give their rowids to new parts.
 namespace SpatialIndex
 {
 
@@ -51,11 +53,17 @@ std::int64_t IndexedUpTo(TSqliteDatabase& aDb);
 /// How many parts lie past the watermark.
 std::int64_t PendingParts(TSqliteDatabase& aDb);
 
-/// Adds the parts past the watermark, aChunk parts per transaction; between chunks it stops when
-/// aStop returns true (what was added stays). Returns the number of parts added. Parts without
-/// one finite vertex are passed over. Raises ESqliteError when the database cannot be written.
+/// Adds the parts past the watermark. Many of them (the index missing, or more parts to add than
+/// it holds) rebuild it whole in one transaction; a few are inserted aChunk parts per
+/// transaction, and between chunks it stops when aStop returns true (what was added stays).
+/// Returns the number of parts added. Parts without one finite vertex are passed over. Raises
+/// ESqliteError when the database cannot be written.
 std::int64_t Update(TSqliteDatabase& aDb, const std::function<bool()>& aStop = {},
                     std::int64_t aChunk = 200000);
+
+/// Gives a connection that draws or builds the index the memory that makes it fast: a page cache
+/// that holds the index of a few million parts and reads through a memory map.
+void TuneForIndex(TSqliteDatabase& aDb);
 
 /// Removes the parts of an object from the index; called in the transaction that deletes them.
 void ForgetObject(TSqliteDatabase& aDb, std::int64_t anObject);
