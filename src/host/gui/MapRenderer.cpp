@@ -135,7 +135,7 @@ public:
         }
         QImage points(FViewport.Size, QImage::Format_ARGB32_Premultiplied);
         points.fill(Qt::transparent);
-        if (!Collect(image, points))
+        if (CancelledNow() || !Collect(image, points) || CancelledNow())
             return {};
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, FPolygons.size() + FLines.size() <= AntialiasLimit);
