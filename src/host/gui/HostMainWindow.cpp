@@ -489,7 +489,6 @@ void THostMainWindow::ShowObject(std::int64_t anObject)
         {
             if (!table->Storage || !table->Storage->Exists || table->Storage->Fields.empty())
                 continue;
-            add(QString::fromStdString(table->Name), {}, true);
             std::string sql = "SELECT ";
             for (std::size_t i = 0; i < table->Storage->Fields.size(); ++i)
                 sql += (i ? ", " : "") + QuoteIdentifier(table->Storage->Fields[i].Name);
@@ -497,10 +496,12 @@ void THostMainWindow::ShowObject(std::int64_t anObject)
                    " = ?1";
             TSqliteStatement row(db.Sql().Handle(), sql);
             row.BindInt64(1, anObject);
-            const bool found = row.Step();
+            // A layer's tables come from several imports; only those holding the object are shown.
+            if (!row.Step())
+                continue;
+            add(QString::fromStdString(table->Name), {}, true);
             for (std::size_t i = 0; i < table->Storage->Fields.size(); ++i)
-                add(QString::fromStdString(table->Storage->Fields[i].Name),
-                    found ? CellText(row, static_cast<int>(i)) : QString::fromUtf8("(нет строки)"));
+                add(QString::fromStdString(table->Storage->Fields[i].Name), CellText(row, static_cast<int>(i)));
         }
     }
     catch (const std::exception& e)

@@ -111,6 +111,8 @@ int Render(const std::vector<std::string>& anArgs)
     request.Viewport = TMapViewport::Fit(world, size, margin);
     const QImage image = RenderMap(sql, request);
     QImageWriter writer(QString::fromStdString(out), "png");
+    // A light compression: the default one took a quarter of the time of a large picture.
+    writer.setQuality(80);
     if (image.isNull() || !writer.write(image))
         throw EError("Не удалось записать рисунок \"" + out + "\": " + writer.errorString().toStdString());
     return 0;

@@ -201,6 +201,30 @@ TEST_F(MapWindowTest, ClicksIdentifyAndTheTreeZoomsToAStyle)
     EXPECT_TRUE(world.contains(QRectF(19, 0, 2, 20)) && world.width() < 30) << world.width();
 }
 
+TEST_F(MapWindowTest, CommitsOfAnotherWriterAppearWithoutARedrawRequest)
+{
+    MakeObjects();
+    THostMainWindow window(File());
+    window.resize(900, 600);
+    window.show();
+    TMapView& view = *window.MapView();
+    ASSERT_TRUE(WaitForPicture(view));
+    const QPoint spot = view.Viewport().ToScreen(25, 15).toPoint();
+    EXPECT_EQ(view.Picture().pixelColor(spot), QColor(Qt::white));
+    // An import writing through its own connection, as the wizard's does, commits a point.
+    {
+        const auto writer = TMapDatabase::Open(File(), TOpenMode::omExisting);
+        AddFixtureObject(*writer, 0, {{false, {25, 15}}});
+        writer->CommitChanges();
+    }
+    const QColor pointColor = view.ColorOfStyle(window.Host().MapDb().Styles()[0].Number);
+    QElapsedTimer timer;
+    timer.start();
+    while (view.Picture().pixelColor(spot) != pointColor && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(view.Picture().pixelColor(spot), pointColor) << "drawn again after the commit";
+}
+
 TEST_F(MapWindowTest, AttributeTablesAreListedOpenedAndLeadToTheirObjects)
 {
     const std::string shp = Dir.File("towns.shp");
