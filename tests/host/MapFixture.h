@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/LocalId.h"
-#include "host/MapDatabase.h"
+#include "host/storage/LocalId.h"
+#include "host/storage/MapDatabase.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "host/MapIdentify.h"
+#include "host/storage/MapIdentify.h"
 
 #include "HostTestSupport.h"
 #include "MapFixture.h"

@@ -1,8 +1,8 @@
-#include "host/SpatialIndex.h"
+#include "host/storage/SpatialIndex.h"
 
 #include "HostTestSupport.h"
 #include "MapFixture.h"
-#include "host/LocalId.h"
+#include "host/storage/LocalId.h"
 
 #include <gtest/gtest.h>
 

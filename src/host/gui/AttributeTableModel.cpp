@@ -1,8 +1,8 @@
 #include "host/gui/AttributeTableModel.h"
 
-#include "host/LocalId.h"
-#include "host/MapRecords.h"
-#include "host/SqliteDatabase.h"
+#include "host/storage/LocalId.h"
+#include "host/storage/MapRecords.h"
+#include "host/storage/SqliteDatabase.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "host/gui/HostMainWindow.h"
 
-#include "host/LocalId.h"
-#include "host/MapIdentify.h"
+#include "host/storage/LocalId.h"
+#include "host/storage/MapIdentify.h"
 #include "host/gui/AddonMenus.h"
 #include "host/gui/AttributeTableModel.h"
 #include "host/gui/MapView.h"
@@ -210,7 +210,7 @@ void THostMainWindow::LoadAddons(const std::string& anAppKey)
     std::vector<TAddonRegistration> registrations;
     try
     {
-        registrations = RegisteredAddons(anAppKey);
+        registrations = RegisteredAddons({.AppKey = anAppKey, .EveryApplication = false});
     }
     catch (const std::exception& e)
     {
@@ -218,7 +218,7 @@ void THostMainWindow::LoadAddons(const std::string& anAppKey)
     }
     for (const TAddonRegistration& registration : registrations)
     {
-        if (!registration.Active)
+        if (!registration.Active())
             continue;
         try
         {

@@ -1,7 +1,7 @@
 #include "host/gui/MapRenderer.h"
 
-#include "host/SpatialIndex.h"
-#include "host/SqliteDatabase.h"
+#include "host/storage/SpatialIndex.h"
+#include "host/storage/SqliteDatabase.h"
 
 #include <QPainter>
 #include <QPainterPath>

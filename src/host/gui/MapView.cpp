@@ -1,8 +1,8 @@
 #include "host/gui/MapView.h"
 
-#include "host/MapDatabase.h"
-#include "host/SpatialIndex.h"
 #include "host/gui/MapRenderWorker.h"
+#include "host/storage/MapDatabase.h"
+#include "host/storage/SpatialIndex.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/MapIdentify.h"
+#include "host/storage/MapIdentify.h"
 #include "host/gui/MapRenderer.h"
 #include "host/gui/MapViewport.h"
 

@@ -1,9 +1,9 @@
 #include "host/gui/RenderCommand.h"
 
 #include "host/HostError.h"
-#include "host/LocalId.h"
-#include "host/MapDatabase.h"
-#include "host/SpatialIndex.h"
+#include "host/storage/LocalId.h"
+#include "host/storage/MapDatabase.h"
+#include "host/storage/SpatialIndex.h"
 #include "host/gui/MapRenderer.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "host/gui/AttributeTableModel.h"
 
 #include "HostTestSupport.h"
-#include "host/SqliteDatabase.h"
+#include "host/storage/SqliteDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "HostTestSupport.h"
 #include "MapFixture.h"
-#include "host/SpatialIndex.h"
+#include "host/storage/SpatialIndex.h"
 
 #include <QImage>
 #include <QProcess>
