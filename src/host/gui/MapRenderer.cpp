@@ -23,6 +23,9 @@ constexpr int CancelCheckEvery = 4096;
 // smoothing cannot be seen and costs most of the time.
 constexpr std::size_t AntialiasLimit = 20000;
 constexpr double PointRadiusPx = 2.5;
+// A line or polygon whose box is smaller than this on screen is drawn as the pixels of its box,
+// without reading its vertices: at that size its outline covers them all anyway.
+constexpr double TinyPx = 3;
 
 // A point's disc, 5 by 5 pixels without its corners.
 constexpr int Disc[5][5] = {{0, 1, 1, 1, 0}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {0, 1, 1, 1, 0}};
@@ -40,6 +43,15 @@ public:
         if (aX < 0 || aY < 0 || aX >= FWidth || aY >= FHeight)
             return;
         reinterpret_cast<QRgb*>(FBits + static_cast<std::ptrdiff_t>(aY) * FStride)[aX] = aColor;
+    }
+
+    void SetBox(const QPointF& aTopLeft, const QPointF& aBottomRight, QRgb aColor)
+    {
+        const int x1 = static_cast<int>(std::floor(aTopLeft.x())), x2 = static_cast<int>(std::floor(aBottomRight.x()));
+        const int y1 = static_cast<int>(std::floor(aTopLeft.y())), y2 = static_cast<int>(std::floor(aBottomRight.y()));
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                Set(x, y, aColor);
     }
 
     void SetDisc(const QPointF& aCenter, QRgb aColor)
@@ -191,6 +203,9 @@ private:
                 else if (subPixel)
                     base.Set(static_cast<int>(std::floor(center.x())), static_cast<int>(std::floor(center.y())),
                              ColorOf(aPart.Style));
+                else if (sidePx < TinyPx)
+                    base.SetBox(FViewport.ToScreen(aPart.X1, aPart.Y2), FViewport.ToScreen(aPart.X2, aPart.Y1),
+                                ColorOf(aPart.Style));
                 else if (aPart.Kind == TPartKind::pkPolygon)
                     FPolygons.push_back({aPart.Id, aPart.Style, sidePx});
                 else
