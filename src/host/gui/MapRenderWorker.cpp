@@ -89,7 +89,7 @@ void TMapRenderWorker::Run()
     std::unique_lock lock(FLock);
     while (!FStop)
     {
-        const bool woken = FWake.wait_for(lock, std::chrono::seconds(1), [this] {
+        const bool woken = FWake.wait_for(lock, std::chrono::milliseconds(FPollMs), [this] {
             return FStop || FFileChanged || FPending || (FIndexingAllowed && FIndexWanted && !FIndexing);
         });
         if (FStop)
@@ -150,6 +150,9 @@ void TMapRenderWorker::Run()
                 timer.start();
                 const QImage image = RenderMap(*db, *request, [&] { return FGeneration != generation; });
                 const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+                // Pictures redrawn because another connection committed take at most a fifth
+                // of the time: an import going on in the window keeps most of the machine.
+                FPollMs = std::max<std::int64_t>(1000, static_cast<std::int64_t>(ms * 4));
                 if (!image.isNull() && FGeneration == generation)
                     emit Rendered(image, *request, ms);
             }

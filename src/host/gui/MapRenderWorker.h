@@ -18,8 +18,9 @@ namespace orbis
 
 /// Draws map pictures on a thread of its own, over a connection of its own to the database file,
 /// so the window never waits for a picture. A new request cancels the one being drawn. While it
-/// has nothing to draw it looks, once a second, whether another connection committed (an import
-/// running in the window) and then draws the last request again. When allowed it also brings the
+/// has nothing to draw it looks, once a second (less often when pictures take long), whether
+/// another connection committed (an import running in the window) and then draws the last
+/// request again. When allowed it also brings the
 /// spatial index up to date, on a third thread with a connection of its own (pictures go on
 /// being drawn meanwhile, from what is indexed plus the parts read directly).
 /// Finished pictures arrive through the signal Rendered, on the thread the worker lives in.
@@ -65,6 +66,7 @@ private:
     bool FIndexWanted = true;
     bool FStop = false;
     bool FBusy = false;
+    std::atomic<std::int64_t> FPollMs{1000}; ///< how often to look for other connections' commits
     std::thread FThread;
     std::thread FIndexThread;
 };

@@ -172,32 +172,29 @@ void TMapView::SetViewport(const QPointF& aCenter, double anUnitsPerPixel)
 
 void TMapView::ZoomToWorld(const QRectF& aWorld)
 {
-    if (aWorld.isNull() && aWorld.width() == 0 && aWorld.height() == 0 && aWorld.topLeft() == QPointF())
-        return;
     const TMapViewport fitted = TMapViewport::Fit(aWorld, size());
     SetViewport(fitted.Center, fitted.UnitsPerPixel);
 }
 
-QRectF TMapView::AllDataExtent() const
+std::optional<QRectF> TMapView::AllDataExtent() const
 {
-    QRectF world;
-    if (!FDb)
-        return world;
     double x1, y1, x2, y2;
-    if (SpatialIndex::Extent(FDb->Sql(), {}, x1, y1, x2, y2))
-        world = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-    return world;
+    if (FDb && SpatialIndex::Extent(FDb->Sql(), {}, x1, y1, x2, y2))
+        return QRectF(QPointF(x1, y1), QPointF(x2, y2));
+    return std::nullopt;
 }
 
 void TMapView::ZoomToAll()
 {
-    QRectF world = AllDataExtent();
-    const bool hasData = !(world.isNull() && world.topLeft() == QPointF());
-    if (!FTerritory.isNull())
-        world = hasData ? world.united(FTerritory) : FTerritory;
-    else if (!hasData)
-        world = QRectF(0, 0, 1, 1);
-    ZoomToWorld(world);
+    const std::optional<QRectF> extent = AllDataExtent();
+    if (extent && !FTerritory.isNull())
+        ZoomToWorld(extent->united(FTerritory));
+    else if (extent)
+        ZoomToWorld(*extent);
+    else if (!FTerritory.isNull())
+        ZoomToWorld(FTerritory);
+    else
+        ZoomToWorld(QRectF(0, 0, 1, 1));
 }
 
 void TMapView::ZoomToTerritory()

@@ -98,7 +98,7 @@ private:
     void OnRendered(const QImage& anImage, const TRenderRequest& aRequest, double aMilliseconds);
     void DrawScaleBar(QPainter& aPainter) const;
     void DrawLegend(QPainter& aPainter) const;
-    QRectF AllDataExtent() const;
+    std::optional<QRectF> AllDataExtent() const;
 
     TMapDatabase* FDb = nullptr;
     TMapRenderWorker* FWorker;
