@@ -146,6 +146,8 @@ public:
                                     FViewport.ToScreen(FRequest.Territory.right(), FRequest.Territory.top())));
         }
         QImage points(FViewport.Size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull() || points.isNull())
+            return {}; // the pictures could not be allocated
         points.fill(Qt::transparent);
         if (CancelledNow() || !Collect(image, points) || CancelledNow())
             return {};

@@ -34,9 +34,11 @@ std::map<std::int64_t, QColor> StyleColorsOf(TSqliteDatabase& aDb);
 
 /// Draws the committed map objects in the viewport into a picture of its size, with or without a
 /// window: only what the spatial index finds in view is read; a part smaller than a pixel is one
-/// pixel of its style's colour, without reading its vertices; points are small discs. Polygons
+/// pixel of its style's colour and a line or polygon under three pixels the pixels of its box,
+/// both without reading their vertices; points are small discs. Polygons
 /// come first, lines over them, points on top; the parts of a shape fill together, so holes stay
-/// empty. aCancelled is asked now and then; when it returns true the result is a null image.
+/// empty. aCancelled is asked now and then; when it returns true the result is a null image, as
+/// it is when the picture cannot be allocated.
 /// Raises ESqliteError when the database cannot be read.
 QImage RenderMap(TSqliteDatabase& aDb, const TRenderRequest& aRequest,
                  const std::function<bool()>& aCancelled = {});

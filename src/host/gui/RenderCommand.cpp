@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <iostream>
 
@@ -100,9 +101,10 @@ int Render(const std::vector<std::string>& anArgs)
     {
         double x1, y1, x2, y2;
         const auto& styles = request.Styles;
-        if (SpatialIndex::Extent(
-                sql, [&](const TIndexedPart& aPart) { return styles.empty() || styles.contains(aPart.Style); },
-                x1, y1, x2, y2))
+        std::function<bool(const TIndexedPart&)> filter;
+        if (!styles.empty())
+            filter = [&](const TIndexedPart& aPart) { return styles.contains(aPart.Style); };
+        if (SpatialIndex::Extent(sql, filter, x1, y1, x2, y2))
             world = QRectF(QPointF(x1, y1), QPointF(x2, y2));
         else
             world = request.Territory;
@@ -110,6 +112,9 @@ int Render(const std::vector<std::string>& anArgs)
     }
     request.Viewport = TMapViewport::Fit(world, size, margin);
     const QImage image = RenderMap(sql, request);
+    if (image.isNull())
+        throw EError("Не хватает памяти для рисунка " + std::to_string(size.width()) + "x" +
+                     std::to_string(size.height()));
     QImageWriter writer(QString::fromStdString(out), "png");
     // A light compression: the default one took a quarter of the time of a large picture.
     writer.setQuality(80);
