@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     Settle(view, renders);
 
     app.Measuring = true;
+    app.Slowest = 0;
     const QPointF middle(view.width() / 2.0, view.height() / 2.0);
     for (int i = 0; i < steps; ++i)
     {
@@ -132,11 +133,20 @@ int main(int argc, char** argv)
     const double allMs = static_cast<double>(all.nsecsElapsed()) / 1e6;
     app.Times.push_back(allMs);
     Settle(view, renders);
+    // What the window does when an add-on's macro ends: the tree (with each table's row count)
+    // and the map read again.
+    QElapsedTimer reload;
+    reload.start();
+    window.Reload();
+    const double reloadMs = static_cast<double>(reload.nsecsElapsed()) / 1e6;
+    app.Times.push_back(reloadMs);
+    Settle(view, renders);
     app.Measuring = false;
     std::printf("objects %lld, events %zu: UI thread per event max %.1f ms (event type %d), p95 %.2f ms, "
-                "median %.3f ms; zoom to all %.1f ms; worker picture median %.0f ms, max %.0f ms\n",
+                "median %.3f ms; zoom to all %.1f ms; reload after a macro %.1f ms; worker picture median %.0f ms, "
+                "max %.0f ms\n",
                 static_cast<long long>(view.ObjectCount()), app.Times.size(), app.Slowest, app.SlowestType,
-                Percentile(app.Times, 0.95), Percentile(app.Times, 0.5), allMs, Percentile(renders, 0.5),
+                Percentile(app.Times, 0.95), Percentile(app.Times, 0.5), allMs, reloadMs, Percentile(renders, 0.5),
                 Percentile(renders, 1.0));
     return 0;
 }
