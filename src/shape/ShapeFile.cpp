@@ -1,5 +1,6 @@
 #include "shape/ShapeFile.h"
 
+#include "base/ByteOrder.h"
 #include "base/InternalError.h"
 #include "base/MessageFormat.h"
 #include "base/NumberFormat.h"
@@ -46,8 +47,7 @@ std::uint32_t ReadUInt32BE(TFileStream& aStream)
 {
     std::uint8_t bytes[4];
     aStream.ReadBuffer(bytes, sizeof bytes);
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+    return LoadUInt32BE(bytes);
 }
 
 /// The bit-pattern tests of the format's readers: exponent all ones, fraction zero or not.
