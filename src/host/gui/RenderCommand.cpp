@@ -1,6 +1,6 @@
 #include "host/gui/RenderCommand.h"
 
-#include "host/HostError.h"
+#include "host/storage/HostError.h"
 #include "host/storage/LocalId.h"
 #include "host/storage/MapDatabase.h"
 #include "host/storage/SpatialIndex.h"
