@@ -14,6 +14,13 @@ inline constexpr const char* MsgClose = "Закрыть";
 inline constexpr const char* MsgStop = "Прервать";
 inline constexpr const char* MsgBrowse = "Обзор...";
 inline constexpr const char* MsgInformation = "Информация";
+inline constexpr const char* MsgApplyAdvice = "Применить";
+inline constexpr const char* MsgPreviewTable = "Таблица...";
+inline constexpr const char* MsgImportZM = "Импортировать записи с Z и M (только X и Y)";
+/// Filled with the file name and the code page's caption.
+inline constexpr const char* MsgPreviewCaption = "Таблица %1 в кодировке %2";
+/// Filled with the rows shown and the row count.
+inline constexpr const char* MsgPreviewRows = "Показаны первые строки: %1 из %2";
 inline constexpr const char* MsgSelectStyle = "Задать стиль...";
 inline constexpr const char* MsgImportInto = "Импортировать в ";
 inline constexpr const char* MsgWriteErrors = "Выводить информацию о некорректных объектах";
