@@ -68,11 +68,14 @@ TMapView::~TMapView() = default;
 
 void TMapView::SetDatabase(TMapDatabase* aDb)
 {
-    const bool changed = aDb != FDb;
+    // A database opened after another may lie at the same address: the file tells them apart.
+    const std::string file = aDb ? aDb->FileName() : std::string();
+    const bool changed = aDb != FDb || file != FFileName;
     FDb = aDb;
+    FFileName = file;
     if (changed)
     {
-        FWorker->SetFile(aDb ? aDb->FileName() : std::string());
+        FWorker->SetFile(file);
         FHasView = false;
         FHighlight = 0;
         FImage = {};

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 namespace orbis
 {
@@ -101,6 +102,7 @@ private:
     std::optional<QRectF> AllDataExtent() const;
 
     TMapDatabase* FDb = nullptr;
+    std::string FFileName;
     TMapRenderWorker* FWorker;
     TMapViewport FViewport;
     bool FHasView = false;
