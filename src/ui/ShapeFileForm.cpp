@@ -23,7 +23,6 @@
 #include "ui/Progress.h"
 #include "ui/ProjectTreeForm.h"
 #include "ui/TablePreviewDialog.h"
-#include "ui/WizardMessages.h"
 #include "ui/WizardRules.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "shape/CodePageNames.h"
 #include "shape/CompanionFiles.h"
 #include "shape/TablePreview.h"
-#include "ui/WizardMessages.h"
+#include "ui/Messages.h"
 
 #include <QHeaderView>
 #include <QLabel>
