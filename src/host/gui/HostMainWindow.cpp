@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -20,15 +21,18 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 
 #include <iostream>
+#include <map>
 #include <set>
 
 namespace orbis
@@ -321,9 +325,11 @@ void THostMainWindow::Reload()
 void THostMainWindow::FillProjectTree()
 {
     FProjectTree->clear();
+    ++FTreeGeneration;
     if (!FHost->Database())
         return;
     TMapDatabase& db = FHost->MapDb();
+    std::vector<std::string> countTables;
     for (const TMapRecord& map : db.Maps())
     {
         auto* mapNode = new QTreeWidgetItem(FProjectTree, {QString::fromStdString(map.Name)});
@@ -345,26 +351,79 @@ void THostMainWindow::FillProjectTree()
             auto* tablesNode = TreeItem(layerNode, QString::fromUtf8("Таблицы"), "tables", {});
             for (const TSemTableRecord* table : tables)
             {
-                std::int64_t rows = 0;
-                try
-                {
-                    TSqliteStatement count(db.Sql().Handle(), "SELECT count(*) FROM " + QuoteIdentifier(table->TableName));
-                    if (count.Step())
-                        rows = count.Int64(0);
-                }
-                catch (const ESqliteError&)
-                {
-                    rows = -1; // listed in the project, missing in the file
-                }
-                const QString text = QString::fromUtf8("%1 (%2)")
-                                         .arg(QString::fromStdString(table->Name))
-                                         .arg(rows < 0 ? QString::fromUtf8("нет таблицы")
-                                                       : QString::fromUtf8("строк: %1").arg(rows));
-                TreeItem(tablesNode, text, "table", QString::fromStdString(table->TableName));
+                QTreeWidgetItem* item = TreeItem(tablesNode, QString::fromStdString(table->Name) + QString::fromUtf8(" (…)"),
+                                                 "table", QString::fromStdString(table->TableName));
+                item->setData(0, Qt::UserRole + 2, QString::fromStdString(table->Name));
+                countTables.push_back(table->TableName);
             }
         }
     }
     FProjectTree->expandAll();
+    CountRowsInBackground(db.FileName(), std::move(countTables));
+}
+
+void THostMainWindow::CountRowsInBackground(const std::string& aFile, std::vector<std::string> aTables)
+{
+    if (aTables.empty())
+        return;
+    // Counting a table reads all of it (a million rows took some 80 ms): a connection of its own
+    // on a pool thread counts, and the tree shows the numbers when they come.
+    const int generation = FTreeGeneration;
+    QPointer<THostMainWindow> window(this);
+    QThreadPool::globalInstance()->start(
+        [window, generation, file = aFile, tables = std::move(aTables)]
+        {
+            std::map<std::string, std::int64_t> counts;
+            try
+            {
+                TSqliteDatabase db(file, false);
+                for (const std::string& table : tables)
+                {
+                    try
+                    {
+                        TSqliteStatement count(db.Handle(), "SELECT count(*) FROM " + QuoteIdentifier(table));
+                        counts[table] = count.Step() ? count.Int64(0) : 0;
+                    }
+                    catch (const ESqliteError&)
+                    {
+                        counts[table] = -1; // listed in the project, missing in the file
+                    }
+                }
+            }
+            catch (const std::exception&)
+            {
+                return; // the file went away: the tree keeps its placeholders
+            }
+            // The window may close meanwhile: the application carries the answer to the UI
+            // thread, where the guarded pointer is asked.
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    application,
+                    [window, generation, counts]
+                    {
+                        if (window)
+                            window->ShowRowCounts(generation, counts);
+                    },
+                    Qt::QueuedConnection);
+        });
+}
+
+void THostMainWindow::ShowRowCounts(int aGeneration, const std::map<std::string, std::int64_t>& aCounts)
+{
+    if (aGeneration != FTreeGeneration)
+        return; // the tree was filled again since
+    for (QTreeWidgetItem* item : TreeItems("table"))
+    {
+        const auto found = aCounts.find(item->data(0, Qt::UserRole).toString().toStdString());
+        if (found == aCounts.end())
+            continue;
+        const QString name = item->data(0, Qt::UserRole + 2).toString();
+        item->setText(0, QString::fromUtf8("%1 (%2)")
+                             .arg(name)
+                             .arg(found->second < 0 ? QString::fromUtf8("нет таблицы")
+                                                    : QString::fromUtf8("строк: %1").arg(found->second)));
+    }
+    ++FRowCountsShown;
 }
 
 QList<QTreeWidgetItem*> THostMainWindow::TreeItems(const QString& aKind) const

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ public:
     QList<QTreeWidgetItem*> TreeItems(const QString& aKind) const;
     /// The actions of a tree item's context menu.
     QList<QAction*> TreeItemActions(QTreeWidgetItem* anItem);
+    /// How many times the tables' row counts (read on a pool thread) reached the tree.
+    int RowCountsShown() const { return FRowCountsShown; }
 
 protected:
     void closeEvent(QCloseEvent* anEvent) override;
@@ -85,6 +88,8 @@ private:
     void SaveView();
     void RestoreView();
     std::int64_t LastPartRow();
+    void CountRowsInBackground(const std::string& aFile, std::vector<std::string> aTables);
+    void ShowRowCounts(int aGeneration, const std::map<std::string, std::int64_t>& aCounts);
 
     TComPtr<THostApplication> FHost;
     std::vector<std::unique_ptr<THostAddon>> FAddons;
@@ -98,6 +103,8 @@ private:
     QTableView* FTableView;
     TAttributeTableModel* FTableModel = nullptr;
     std::int64_t FLastImportAfterPart = -1;
+    int FTreeGeneration = 0;
+    int FRowCountsShown = 0;
 };
 
 } // namespace orbis

@@ -249,6 +249,10 @@ TEST_F(MapWindowTest, AttributeTablesAreListedOpenedAndLeadToTheirObjects)
     ASSERT_TRUE(WaitForPicture(view));
     const QList<QTreeWidgetItem*> tables = window.TreeItems("table");
     ASSERT_EQ(tables.size(), 1);
+    QElapsedTimer counting;
+    counting.start();
+    while (window.RowCountsShown() == 0 && counting.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(tables.first()->text(0).endsWith(QString::fromUtf8("(строк: 300)"))) << tables.first()->text(0).toStdString();
 
     window.OpenTable(tables.first()->data(0, Qt::UserRole).toString().toStdString());
