@@ -156,6 +156,9 @@ TEST_F(CommandLineTest, ReadmeCommandTableAgreesWithHelp)
     const std::regex usage(R"(\n  orbis ([^\n]*))");
     for (auto it = std::sregex_iterator(overview.begin(), overview.end(), usage); it != std::sregex_iterator(); ++it)
         helped.insert((*it)[1].str());
+    // A build without the desktop window has no gui and render commands.
+    std::erase_if(documented, [&](const std::string& aUsage)
+                  { return (aUsage.starts_with("gui ") || aUsage.starts_with("render ")) && !helped.contains(aUsage); });
     EXPECT_EQ(documented, helped);
 }
 

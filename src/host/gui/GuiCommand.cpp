@@ -1,6 +1,7 @@
 #include "host/gui/GuiCommand.h"
 
 #include "host/gui/HostMainWindow.h"
+#include "host/gui/RenderCommand.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -45,6 +46,7 @@ void RegisterGuiCommand(TCommandTable& aTable)
                 "  --db ФАЙЛ   база данных (по умолчанию orbis.sqlite)\n"
                 "Пример:\n"
                 "  orbis gui --db проект.sqlite\n"});
+    RegisterRenderCommand(aTable);
 }
 
 } // namespace orbis
