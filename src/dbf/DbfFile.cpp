@@ -157,7 +157,7 @@ void TDbfFile::ReadHeader()
 {
     const std::int64_t fileSize = FStream->Size();
     if (fileSize < 32)
-        Refuse("the file has " + std::to_string(fileSize) + " bytes, less than the 32-byte header");
+        Refuse("в файле " + std::to_string(fileSize) + " байт, меньше 32-байтового заголовка");
     std::uint8_t fixed[32];
     FStream->Seek(0);
     FStream->ReadBuffer(fixed, sizeof fixed);
@@ -173,7 +173,7 @@ void TDbfFile::ReadHeader()
 
     FDbfVersion = XBaseVersionOf(FVersionByte, FHeaderLangId);
     if (FDbfVersion == TXBaseVersion::xUnknown)
-        Refuse("unknown version byte " + HexByte(FVersionByte));
+        Refuse("неизвестный байт версии " + HexByte(FVersionByte));
     if (FHeaderSize == 0 || FRecordSize == 0)
         throw EDbfAbort();
 
@@ -191,10 +191,10 @@ void TDbfFile::ReadHeader()
     const bool isSeven = FDbfVersion == TXBaseVersion::xBaseVII;
     const int descriptorStart = isSeven ? 68 : 32;
     if (FHeaderSize > fileSize)
-        Refuse("header size " + std::to_string(FHeaderSize) + " exceeds the file size " +
+        Refuse("размер заголовка " + std::to_string(FHeaderSize) + " больше размера файла " +
                std::to_string(fileSize));
     if (FHeaderSize <= descriptorStart)
-        Refuse("header size " + std::to_string(FHeaderSize) + " leaves no room for field descriptors");
+        Refuse("размер заголовка " + std::to_string(FHeaderSize) + " не оставляет места для описаний полей");
     // Header sizes are 16-bit, so this buffer is bounded; the first descriptor is read even when the
     // stored size is too small for it, as the format's readers do.
     const std::int64_t wanted =
@@ -225,8 +225,8 @@ void TDbfFile::ReadFieldDefs(const std::vector<std::uint8_t>& aHeader)
         for (;;)
         {
             if (pos + descriptorSize > aHeader.size())
-                Refuse("field descriptor " + std::to_string(FFieldDefs.size() + 1) +
-                       " runs past the end of the file");
+                Refuse("описание поля " + std::to_string(FFieldDefs.size() + 1) +
+                       " выходит за конец файла");
             std::span<const std::uint8_t> bytes(aHeader.data() + pos, descriptorSize);
             TDbfFieldDef def;
             std::string name;
@@ -248,9 +248,9 @@ void TDbfFile::ReadFieldDefs(const std::vector<std::uint8_t>& aHeader)
             def.SetOffset(offset);
             def.SetDataLength(length);
             def.SetPrecision(decimals);
-            const std::string where = "field " + std::to_string(FFieldDefs.size() + 1);
+            const std::string where = "поле " + std::to_string(FFieldDefs.size() + 1);
             if (name.empty())
-                Refuse(where + " has an empty name");
+                Refuse(where + " без имени");
 
             int needed = 0; // bytes a binary value takes
             switch (type)
@@ -305,7 +305,7 @@ void TDbfFile::ReadFieldDefs(const std::vector<std::uint8_t>& aHeader)
                 break;
             case '+':
                 if (!isSeven)
-                    Refuse(where + " (" + name + ") has type '+', which only dBASE 7 tables have");
+                    Refuse(where + " (" + name + ") имеет тип '+', который бывает только в таблицах dBASE 7");
                 def.SetFieldType(TFieldType::ftAutoInc);
                 def.SetSize(4);
                 needed = 4;
@@ -349,17 +349,17 @@ void TDbfFile::ReadFieldDefs(const std::vector<std::uint8_t>& aHeader)
                 def.SetSize(length);
                 break;
             default:
-                Refuse(where + " (" + name + ") has type " +
+                Refuse(where + " (" + name + ") имеет тип " +
                        (type >= 0x21 && type < 0x7F ? "'" + std::string(1, static_cast<char>(type)) + "'"
                                                     : HexByte(type)) +
-                       ", which has no field kind");
+                       ", которому не соответствует вид поля");
             }
             if (def.DataLength() < needed)
-                Refuse(where + " (" + name + ") is " + std::to_string(def.DataLength()) +
-                       " bytes long; its type needs " + std::to_string(needed));
+                Refuse(where + " (" + name + ") длиной " + std::to_string(def.DataLength()) +
+                       " байт, а его типу нужно " + std::to_string(needed));
             if (offset + def.DataLength() > FRecordSize)
-                Refuse(where + " (" + name + ") ends at byte " + std::to_string(offset + def.DataLength()) +
-                       " of a " + std::to_string(FRecordSize) + "-byte record");
+                Refuse(where + " (" + name + ") кончается на байте " + std::to_string(offset + def.DataLength()) +
+                       " записи длиной " + std::to_string(FRecordSize) + " байт");
             offset += def.DataLength();
             AddFieldDef(std::move(def));
 
@@ -372,7 +372,7 @@ void TDbfFile::ReadFieldDefs(const std::vector<std::uint8_t>& aHeader)
     if (FFieldDefs.size() > MaxFieldCount)
         throw EDbfError(FormatInvalidFieldCount(static_cast<int>(FFieldDefs.size())));
     if (pos > static_cast<std::size_t>(FHeaderSize))
-        Refuse("the field descriptors end at byte " + std::to_string(pos) + ", past the header size " +
+        Refuse("описания полей кончаются на байте " + std::to_string(pos) + ", за размером заголовка " +
                std::to_string(FHeaderSize));
 
     // FoxPro: every field that may hold null owns the next bit of the null-flag field.

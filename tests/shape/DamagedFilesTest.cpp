@@ -54,11 +54,11 @@ const TRefusal Refusals[] = {
     {"truncated-header", "Stream read error", nullptr},
     {"wrong-file-code", "Неизвестный код файла", nullptr},
     {"index-too-short", "Stream read error", nullptr},
-    {"dbf-truncated-header", "Invalid DBF file.", "the file has 20 bytes, less than the 32-byte header"},
-    {"dbf-header-size-past-file", "Invalid DBF file.", "header size 4000 exceeds the file size 146"},
-    {"dbf-field-past-record", "Invalid DBF file.", "field 2 (N) ends at byte 16 of a 12-byte record"},
-    {"dbf-unknown-field-type", "Invalid DBF file.", "field 2 (N) has type 'X', which has no field kind"},
-    {"dbf-unknown-version", "Invalid DBF file.", "unknown version byte 0x07"},
+    {"dbf-truncated-header", "Invalid DBF file.", "в файле 20 байт, меньше 32-байтового заголовка"},
+    {"dbf-header-size-past-file", "Invalid DBF file.", "размер заголовка 4000 больше размера файла 146"},
+    {"dbf-field-past-record", "Invalid DBF file.", "поле 2 (N) кончается на байте 16 записи длиной 12 байт"},
+    {"dbf-unknown-field-type", "Invalid DBF file.", "поле 2 (N) имеет тип 'X', которому не соответствует вид поля"},
+    {"dbf-unknown-version", "Invalid DBF file.", "неизвестный байт версии 0x07"},
     // The table reader's silent abort: the wizard stays quiet, the command line explains (below).
     {"dbf-zero-record-size", "Operation aborted", nullptr},
 };
@@ -100,8 +100,8 @@ TEST(DamagedFilesTest, CommandLineRefusalsNameTheFileAndTheFault)
         {"index-too-short", "Файл \"%s\" или его индекс поврежден или обрезан (Stream read error)", ".shp"},
         {"wrong-file-code", "Файл \"%s\" не является Shape-файлом: Неизвестный код файла", ".shp"},
         {"dbf-field-past-record",
-         "Таблица атрибутов \"%s\": Invalid DBF file. (field 2 (N) ends at byte 16 of a 12-byte "
-         "record)",
+         "Таблица атрибутов \"%s\": Invalid DBF file. (поле 2 (N) кончается на байте 16 записи длиной 12 "
+         "байт)",
          ".dbf"},
         {"dbf-zero-record-size",
          "Таблица атрибутов \"%s\" пуста или повреждена: размер заголовка или записи равен 0", ".dbf"},
