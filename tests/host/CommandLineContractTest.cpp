@@ -207,7 +207,10 @@ TEST_F(CommandLineTest, JournalListsImportsAndTakesThemBack)
     ASSERT_EQ(Orbis({"import", "a.shp"}).Status, 0);
     const TRunResult second = Orbis({"import", "a.shp", "--table", "мои точки"});
     ASSERT_EQ(second.Status, 0);
-    EXPECT_NE(second.Err.find("Импорт записан в журнал под номером 2\n"), std::string::npos) << second.Err;
+    EXPECT_NE(second.Err.find("Этот файл уже импортирован в базу (импорт 1); объекты добавляются еще раз, "
+                              "отменить импорт: orbis remove-import\nИмпорт записан в журнал под номером 2\n"),
+              std::string::npos)
+        << second.Err;
     ASSERT_EQ(Orbis({"import", "b.shp", "--transform", "<T(1 1)>"}).Status, 3);
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 10);
 

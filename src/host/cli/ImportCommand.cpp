@@ -215,6 +215,12 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
     database.Keep();
     TMapDatabase& mapDb = app->MapDb();
     TImportJournal journal(mapDb);
+    // The same file imported again gets its own table and objects, as the wizard does; say so, so
+    // that a repeated run of a script is not a silent doubling.
+    if (!entry.Files.empty() && entry.Files.front().Role == "shp")
+        if (const std::int64_t earlier = journal.LatestImportOf(entry.Files.front().Sha256))
+            std::cerr << "Этот файл уже импортирован в базу (импорт " << earlier
+                      << "); объекты добавляются еще раз, отменить импорт: orbis remove-import\n";
     entry.Started = UtcNow();
     entry.Number = journal.Begin(entry);
     outcome.JournalNumber = entry.Number;

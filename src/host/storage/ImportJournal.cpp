@@ -124,6 +124,18 @@ void TImportJournal::Finish(const TJournalEntry& anEntry)
     transaction.Commit();
 }
 
+std::int64_t TImportJournal::LatestImportOf(const std::string& aSha256)
+{
+    if (!Exists())
+        return 0;
+    auto& statement = FDb.Sql().Prepare(
+        "SELECT max(import) FROM orbis_import_files WHERE role = 'shp' AND sha256 = ?1");
+    statement.BindText(1, aSha256);
+    const std::int64_t number = statement.Step() && !statement.IsNull(0) ? statement.Int64(0) : 0;
+    statement.Reset();
+    return number;
+}
+
 std::vector<TJournalEntry> TImportJournal::List()
 {
     std::vector<TJournalEntry> entries;

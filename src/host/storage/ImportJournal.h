@@ -80,6 +80,9 @@ public:
     /// Records the end: status, end time, counts, rate, log, table and objects.
     void Finish(const TJournalEntry& anEntry);
 
+    /// The latest import still in the journal whose main file had this SHA-256; 0 when none.
+    std::int64_t LatestImportOf(const std::string& aSha256);
+
     /// Every import, in order; none when the database never had one.
     std::vector<TJournalEntry> List();
 
