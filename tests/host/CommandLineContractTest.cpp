@@ -9,7 +9,10 @@
 #include "platform/CodePages.h"
 #include "shape/ShapefileWriter.h"
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <thread>
 #include <fstream>
 #include <regex>
 
@@ -270,6 +273,34 @@ TEST_F(CommandLineTest, JournalListsImportsAndTakesThemBack)
     EXPECT_EQ(unknown.Err, "Импорт 9 не найден в журнале\n");
     EXPECT_EQ(Orbis({"remove-import", "x"}).Status, 2);
     EXPECT_EQ(Orbis({"imports"}).Out, "Журнал импорта пуст\n");
+}
+
+TEST_F(CommandLineTest, AnImportCutByAKilledProcessCanBeTakenBack)
+{
+    WritePoints("many.shp", 200000);
+    ASSERT_EQ(Orbis({"init"}).Status, 0);
+    TChildProcess import(ORBIS_EXE, {"import", "many.shp", "--no-error-log"}, Dir.Path().string(), Dir.File("import"));
+    std::int64_t seen = 0;
+    for (int i = 0; i < 2000 && seen < 1000 && import.Running(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        seen = Count("SELECT count(*) FROM orbis_objects");
+    }
+    ASSERT_GE(seen, 1000);
+    // While its process runs, the import is not taken back.
+    const TRunResult running = Orbis({"remove-import", "1"});
+    EXPECT_EQ(running.Status, 1);
+    EXPECT_NE(running.Err.find("Импорт 1 еще идет (процесс "), std::string::npos) << running.Err;
+    import.Signal(SIGKILL);
+    EXPECT_EQ(import.Wait(), 128 + SIGKILL);
+    ASSERT_GT(Count("SELECT count(*) FROM orbis_objects"), 0);
+    EXPECT_NE(Orbis({"imports"}).Out.find("Импорт 1: не завершен, "), std::string::npos);
+
+    const TRunResult removed = Orbis({"remove-import", "1"});
+    EXPECT_EQ(removed.Status, 0) << removed.Err;
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_semtables"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM sqlite_master WHERE name = 'many'"), 0);
 }
 
 TEST_F(CommandLineTest, BatchImportsEachFileIntoItsOwnTableAndEndsWithASummary)

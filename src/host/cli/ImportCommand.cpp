@@ -5,6 +5,7 @@
 #include "host/cli/BatchSummary.h"
 #include "host/cli/Cli.h"
 #include "host/cli/ImportFiles.h"
+#include "host/cli/ProcessIdentity.h"
 #include "host/cli/ProgressBar.h"
 #include "host/cli/StopSignals.h"
 #include "host/objects/HostApplication.h"
@@ -50,6 +51,9 @@ void WriteLine(const TImportOptions& anOptions, const std::string& aText)
     std::fwrite(aText.data(), 1, aText.size(), stdout);
     std::fputc('\n', stdout);
 }
+
+/// How often a running import tells the journal its objects, in processed records.
+constexpr std::int32_t JournalProgressRecords = 500;
 
 std::string UtcNow()
 {
@@ -222,6 +226,8 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
             std::cerr << "Этот файл уже импортирован в базу (импорт " << earlier
                       << "); объекты добавляются еще раз, отменить импорт: orbis remove-import\n";
     entry.Started = UtcNow();
+    entry.Machine = MachineName();
+    entry.Process = getpid();
     entry.Number = journal.Begin(entry);
     outcome.JournalNumber = entry.Number;
     std::cerr << "Импорт записан в журнал под номером " << entry.Number << "\n";
@@ -263,6 +269,8 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
                         if (TStopSignals::Requested())
                             session.RequestStop();
                         progress.Update(session.ProcessedCount());
+                        if (session.ProcessedCount() % JournalProgressRecords == 0)
+                            journal.SaveProgress(entry.Number, session.SemTableName(), objects.Ranges());
                     });
         progress.Finish();
     }

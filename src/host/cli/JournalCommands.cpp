@@ -3,6 +3,7 @@
 #include "base/JsonWriter.h"
 #include "host/cli/Cli.h"
 #include "host/cli/CliTexts.h"
+#include "host/cli/ProcessIdentity.h"
 #include "host/storage/ImportJournal.h"
 #include "host/storage/MapDatabase.h"
 
@@ -88,6 +89,8 @@ void WriteJson(const std::vector<TJournalEntry>& anEntries, std::ostream& anOutp
         json.Key("seconds").Number(entry.Seconds);
         json.Key("rate").Number(entry.Rate);
         json.Key("log").String(entry.Log);
+        json.Key("machine").String(entry.Machine);
+        json.Key("process").Integer(entry.Process);
         json.Key("objects").BeginArray();
         for (const auto& [first, last] : entry.Objects)
             json.BeginArray().Integer(first).Integer(last).EndArray();
@@ -127,7 +130,7 @@ int RemoveImport(const std::vector<std::string>& anArgs)
     if (text.empty() || number == 0)
         throw EUsageError("неверный номер импорта " + text);
     const auto db = TMapDatabase::Open(args.Value("--db", DefaultDatabase), TOpenMode::omExisting);
-    const std::int64_t removed = TImportJournal(*db).Remove(number);
+    const std::int64_t removed = TImportJournal(*db).Remove(number, ProcessMayRun);
     std::cout << "Импорт " << number << " отменен: удалено объектов " << removed << "\n";
     return ExitCode::Success;
 }

@@ -14,7 +14,8 @@ CREATE TABLE IF NOT EXISTS orbis_imports(num INTEGER PRIMARY KEY, started TEXT N
                                          status INTEGER NOT NULL, codepage INTEGER NOT NULL,
                                          encoding_reason TEXT NOT NULL, style TEXT NOT NULL, chain TEXT NOT NULL,
                                          table_name TEXT, records INTEGER, processed INTEGER, imported INTEGER,
-                                         failed INTEGER, skipped INTEGER, seconds REAL, rate REAL, log TEXT);
+                                         failed INTEGER, skipped INTEGER, seconds REAL, rate REAL, log TEXT,
+                                         machine TEXT NOT NULL, process INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS orbis_import_files(import INTEGER NOT NULL, ord INTEGER NOT NULL, role TEXT NOT NULL,
                                               path TEXT NOT NULL, size INTEGER NOT NULL, sha256 TEXT NOT NULL,
                                               PRIMARY KEY(import, ord)) WITHOUT ROWID;
@@ -66,14 +67,16 @@ std::int64_t TImportJournal::Begin(const TJournalEntry& anEntry)
     TSqliteDatabase& sql = FDb.Sql();
     TSqliteTransaction transaction(sql);
     CreateTables();
-    sql.Prepare("INSERT INTO orbis_imports(started, status, codepage, encoding_reason, style, chain) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+    sql.Prepare("INSERT INTO orbis_imports(started, status, codepage, encoding_reason, style, chain, machine, "
+                "process) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
         .BindText(1, anEntry.Started)
         .BindInt64(2, static_cast<std::int64_t>(TJournalStatus::jsRunning))
         .BindInt64(3, anEntry.CodePage)
         .BindText(4, anEntry.EncodingReason)
         .BindText(5, anEntry.Style)
         .BindText(6, anEntry.Chain)
+        .BindText(7, anEntry.Machine)
+        .BindInt64(8, anEntry.Process)
         .Execute();
     auto& last = sql.Prepare("SELECT last_insert_rowid()");
     last.Step();
@@ -92,6 +95,25 @@ std::int64_t TImportJournal::Begin(const TJournalEntry& anEntry)
             .Execute();
     transaction.Commit();
     return number;
+}
+
+void TImportJournal::SaveProgress(std::int64_t aNumber, const std::string& aTableName,
+                                  const std::vector<std::pair<std::int64_t, std::int64_t>>& anObjects)
+{
+    TSqliteDatabase& sql = FDb.Sql();
+    TSqliteTransaction transaction(sql);
+    sql.Prepare("UPDATE orbis_imports SET table_name = ?2 WHERE num = ?1")
+        .BindInt64(1, aNumber)
+        .BindText(2, aTableName)
+        .Execute();
+    sql.Prepare("DELETE FROM orbis_import_objects WHERE import = ?1").BindInt64(1, aNumber).Execute();
+    for (const auto& [first, last] : anObjects)
+        sql.Prepare("INSERT INTO orbis_import_objects(import, first, last) VALUES(?1, ?2, ?3)")
+            .BindInt64(1, aNumber)
+            .BindInt64(2, first)
+            .BindInt64(3, last)
+            .Execute();
+    transaction.Commit();
 }
 
 void TImportJournal::Finish(const TJournalEntry& anEntry)
@@ -145,7 +167,8 @@ std::vector<TJournalEntry> TImportJournal::List()
     auto& imports = sql.Prepare(
         "SELECT num, started, coalesce(finished, ''), status, codepage, encoding_reason, style, chain, "
         "coalesce(table_name, ''), coalesce(records, 0), coalesce(processed, 0), coalesce(imported, 0), "
-        "coalesce(failed, 0), coalesce(skipped, 0), coalesce(seconds, 0), coalesce(rate, 0), coalesce(log, '') "
+        "coalesce(failed, 0), coalesce(skipped, 0), coalesce(seconds, 0), coalesce(rate, 0), coalesce(log, ''), "
+        "machine, process "
         "FROM orbis_imports ORDER BY num");
     while (imports.Step())
     {
@@ -168,6 +191,8 @@ std::vector<TJournalEntry> TImportJournal::List()
         entry.Seconds = imports.Double(14);
         entry.Rate = imports.Double(15);
         entry.Log = imports.Text(16);
+        entry.Machine = imports.Text(17);
+        entry.Process = imports.Int64(18);
         entries.push_back(std::move(entry));
     }
     imports.Reset();
@@ -189,7 +214,8 @@ std::vector<TJournalEntry> TImportJournal::List()
     return entries;
 }
 
-std::int64_t TImportJournal::Remove(std::int64_t aNumber)
+std::int64_t TImportJournal::Remove(
+    std::int64_t aNumber, const std::function<bool(const std::string& aMachine, std::int64_t aProcess)>& aIsAlive)
 {
     const std::string number = std::to_string(aNumber);
     if (!Exists())
@@ -197,7 +223,8 @@ std::int64_t TImportJournal::Remove(std::int64_t aNumber)
     TSqliteDatabase& sql = FDb.Sql();
     TSqliteTransaction transaction(sql);
 
-    auto& found = sql.Prepare("SELECT coalesce(table_name, ''), status FROM orbis_imports WHERE num = ?1");
+    auto& found =
+        sql.Prepare("SELECT coalesce(table_name, ''), status, machine, process FROM orbis_imports WHERE num = ?1");
     found.BindInt64(1, aNumber);
     if (!found.Step())
     {
@@ -206,9 +233,14 @@ std::int64_t TImportJournal::Remove(std::int64_t aNumber)
     }
     const std::string table = found.Text(0);
     const auto status = static_cast<TJournalStatus>(found.Int64(1));
+    const std::string machine = found.Text(2);
+    const std::int64_t process = found.Int64(3);
     found.Reset();
-    if (status == TJournalStatus::jsRunning)
-        throw EHostError("Импорт " + number + " еще не завершен или оборвался; его нельзя отменить");
+    // An entry left running by a killed process is taken back like any other; one whose process
+    // still runs (or may: another machine) is not.
+    if (status == TJournalStatus::jsRunning && (!aIsAlive || aIsAlive(machine, process)))
+        throw EHostError("Импорт " + number + " еще идет (процесс " + std::to_string(process) + " на " + machine +
+                         "); его нельзя отменить");
 
     if (!table.empty())
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,10 @@ struct TJournalEntry
     double Seconds = 0;
     double Rate = 0; ///< objects per second
     std::string Log;
+    /// Which process ran the import: the machine's name and the process number, so that an import
+    /// left running by a killed process can be told from one still running.
+    std::string Machine;
+    std::int64_t Process = 0;
     /// The numbers of the objects the import created, as closed ranges.
     std::vector<std::pair<std::int64_t, std::int64_t>> Objects;
 };
@@ -77,6 +82,10 @@ public:
     /// Records the start of an import (status running, start time, files and choices); returns
     /// its number.
     std::int64_t Begin(const TJournalEntry& anEntry);
+    /// Records the attribute table and the objects made so far, so that a process killed later
+    /// leaves them known.
+    void SaveProgress(std::int64_t aNumber, const std::string& aTableName,
+                      const std::vector<std::pair<std::int64_t, std::int64_t>>& anObjects);
     /// Records the end: status, end time, counts, rate, log, table and objects.
     void Finish(const TJournalEntry& anEntry);
 
@@ -88,10 +97,11 @@ public:
 
     /// Takes import aNumber back in one transaction: its objects that still exist, its attribute
     /// table (the host's description and the database table) and its journal entry. Refuses (raises
-    /// EHostError, nothing changed) when the import is unknown or a later import wrote into the
-    /// same table. The database object must not be used for anything but closing afterwards: its
+    /// EHostError, nothing changed) when the import is unknown, still running (aIsAlive says whether
+    /// the process of a running entry still lives) or a later import wrote into the same table. The database object must not be used for anything but closing afterwards: its
     /// description of the tables is not reloaded. Returns how many objects were deleted.
-    std::int64_t Remove(std::int64_t aNumber);
+    std::int64_t Remove(std::int64_t aNumber,
+                        const std::function<bool(const std::string& aMachine, std::int64_t aProcess)>& aIsAlive);
 
 private:
     bool Exists();
