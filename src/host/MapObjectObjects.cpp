@@ -45,10 +45,8 @@ public:
                     convexity.assign(count, 0.0);
                 if (anIndex < 0)
                 {
-                    // Parts usually get tens of vertices: room for 64 at once spares most of
-                    // them every regrowth and its copy (a kilobyte until the commit frees it).
-                    if (coords.capacity() == 0)
-                        coords.reserve(128);
+                    // No room is set aside ahead: a record may hold millions of parts of two
+                    // vertices, and memory has to follow what the parts really hold.
                     coords.push_back(aX);
                     coords.push_back(aY);
                     if (!convexity.empty())
