@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/FileStream.h"
 #include "platform/WideString.h"
 
 #include <algorithm>
@@ -498,6 +499,7 @@ void SaveTree(const std::string& aFileName, const TRegKey& aTree)
 template <class TBody> auto WithRegistry(bool aWrite, TBody&& aBody)
 {
     const std::string fileName = TRegistry::FileName();
+    TRegistry::CheckFile();
     if (aWrite)
     {
         std::error_code error;
@@ -561,6 +563,19 @@ std::string TRegistry::FileName()
     else
         configFolder = HomeFolder() + "/.config";
     return configFolder + "/orbis/registry.reg";
+}
+
+void TRegistry::CheckFile()
+{
+    const std::string fileName = FileName();
+    try
+    {
+        RequireRegularFileIfPresent(fileName);
+    }
+    catch (const EFileOpenError& e)
+    {
+        throw ERegistryError(std::string("Файл реестра ") + e.what());
+    }
 }
 
 void TRegistry::SetRootKey(TRegistryRoot aRoot)
