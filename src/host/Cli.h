@@ -71,7 +71,17 @@ private:
 void RegisterHostCommands(TCommandTable& aTable);
 
 /// Runs the command named by argv[1]: exit status 0 on success (an import stopped by the user
-/// included), 1 when it raised (the message on stderr), 2 for wrong usage.
+/// included), 1 when it raised (the message on stderr), 2 for wrong usage. Output that could not
+/// be written in full (a full disk, a closed pipe) is a failure as well: status 1 and a message.
 int RunCli(const TCommandTable& aTable, int argc, char** argv);
+/// RunCli without the check of the output.
+int RunCommand(const TCommandTable& aTable, int argc, char** argv);
+
+/// Flushes standard output: "" when everything written to it arrived, else a text saying what
+/// went wrong ("не удалось записать вывод: нет места на диске").
+std::string StandardOutputFailure();
+/// Keeps the reason of a write to standard output that just failed (errno) for that text; for
+/// a command that stops at the failure and does other work before it ends.
+void NoteOutputFailure();
 
 } // namespace orbis

@@ -43,7 +43,8 @@ int Dump(const std::vector<std::string>& anArgs)
     args.AtMost(0);
     const auto db = TMapDatabase::Open(args.Value("--db", DefaultDatabase), TOpenMode::omReadOnly);
     WriteDump(*db, std::cout);
-    std::cout.flush();
+    if (!std::cout)
+        NoteOutputFailure();
     return 0;
 }
 
