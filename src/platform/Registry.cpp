@@ -565,7 +565,7 @@ std::string TRegistry::FileName()
     return configFolder + "/orbis/registry.reg";
 }
 
-void TRegistry::CheckFile()
+void TRegistry::CheckFile(bool aForWriting)
 {
     const std::string fileName = FileName();
     try
@@ -576,6 +576,11 @@ void TRegistry::CheckFile()
     {
         throw ERegistryError(std::string("Файл реестра ") + e.what());
     }
+    // The file is replaced through a temporary file beside it, so its folder must take new files.
+    const std::string folder = FolderOfFile(fileName);
+    if (aForWriting && PathExists(folder) && !CanWriteFolder(folder))
+        throw ERegistryError("Файл реестра \"" + fileName + "\" не может быть записан: нет права записи в папку \"" +
+                             folder + "\"");
 }
 
 void TRegistry::SetRootKey(TRegistryRoot aRoot)
