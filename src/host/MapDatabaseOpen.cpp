@@ -51,12 +51,36 @@ TSqliteAccess ReadAccessFor(const std::string& aFileName)
     return TSqliteAccess::saReadOnly;
 }
 
+constexpr const char* CreatingSuffix = ".creating";
+
+/// "map.sqlite.<process>.<random>.creating": beside the database, so that the move into place
+/// stays on one file system, and with the process that builds it.
 std::string TemporaryNameFor(const std::string& aFileName)
 {
     std::random_device random;
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08x.creating", static_cast<unsigned>(random()));
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%d.%08x%s", CurrentProcessId(), static_cast<unsigned>(random()),
+                  CreatingSuffix);
     return aFileName + suffix;
+}
+
+/// Removes what creations of this database by processes that were killed left behind.
+void RemoveAbandonedCreations(const std::string& aFileName)
+{
+    const std::string folder = FolderOfFile(aFileName);
+    const std::size_t slash = aFileName.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? aFileName : aFileName.substr(slash + 1)) + ".";
+    for (const std::string& name : FolderEntries(folder))
+    {
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.find(CreatingSuffix) == std::string::npos)
+            continue;
+        const std::size_t digits = name.find_first_not_of("0123456789", prefix.size());
+        if (digits == prefix.size() || digits == std::string::npos || name[digits] != '.' ||
+            digits - prefix.size() > 9)
+            continue;
+        if (!ProcessExists(std::stoi(name.substr(prefix.size(), digits - prefix.size()))))
+            RemoveFileQuietly(folder + "/" + name);
+    }
 }
 
 } // namespace
@@ -171,6 +195,7 @@ void TMapDatabase::Create(const std::string& aFileName, bool aReplaceStub)
         // A database another process created meanwhile is kept; this one is not needed then.
         if (!MoveFileIfAbsent(temporary, aFileName))
             removeTemporary();
+        RemoveAbandonedCreations(aFileName);
     }
     catch (const EHostError&)
     {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +110,32 @@ void SyncFile(const std::string& aFileName)
     ::close(handle);
     if (result != 0)
         RaiseSystemError("\"" + aFileName + "\"", error);
+}
+
+std::vector<std::string> FolderEntries(const std::string& aFolder)
+{
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(aFolder.c_str());
+    if (!folder)
+        return names;
+    while (const dirent* entry = ::readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(folder);
+    return names;
+}
+
+int CurrentProcessId()
+{
+    return static_cast<int>(::getpid());
+}
+
+bool ProcessExists(int aProcessId)
+{
+    return aProcessId > 0 && (::kill(static_cast<pid_t>(aProcessId), 0) == 0 || errno == EPERM);
 }
 
 } // namespace orbis

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Questions about paths and whole-file moves, for the callers that must decide before they open:
 // whether a name holds something other than a regular file, whether its folder may be written,
@@ -39,5 +40,12 @@ void MoveFileReplacing(const std::string& aSource, const std::string& aTarget);
 void RemoveFileQuietly(const std::string& aFileName) noexcept;
 /// Writes the file's data to the disk; failures raise EError.
 void SyncFile(const std::string& aFileName);
+/// Names (without the folder) of the entries of a folder; empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& aFolder);
+
+/// This process's identifier.
+int CurrentProcessId();
+/// Whether a process of that identifier is running.
+bool ProcessExists(int aProcessId);
 
 } // namespace orbis

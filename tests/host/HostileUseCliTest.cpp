@@ -21,6 +21,18 @@ namespace
 
 const std::string Orbis = ORBIS_EXE;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
 class HostileUseCliTest : public ::testing::Test
 {
 protected:
@@ -240,7 +252,16 @@ TEST_F(HostileUseCliTest, ADatabaseThatCannotBeCreatedLeavesNoFileBehind)
         if (entry.path().filename().string().find("map.sqlite") != std::string::npos)
             left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.front();
+
+    // What a creation killed outright leaves (its process is gone) goes with the next creation.
+    TChildProcess gone("/bin/true", {}, Dir.Path().string(), Dir.File("gone"));
+    gone.Wait();
+    const std::string abandoned = "map.sqlite." + std::to_string(gone.Pid()) + ".0badf00d.creating";
+    std::ofstream(Dir.File(abandoned)) << "half";
+    std::ofstream(Dir.File(abandoned + "-journal")) << "half";
     EXPECT_EQ(Run({"init", "--db", "map.sqlite"}).Status, 0);
+    EXPECT_FALSE(std::filesystem::exists(Dir.File(abandoned)));
+    EXPECT_FALSE(std::filesystem::exists(Dir.File(abandoned + "-journal")));
 }
 
 TEST_F(HostileUseCliTest, TwoImportsIntoOneDatabaseAtOnceBothSucceed)
@@ -352,6 +373,8 @@ TEST_F(HostileUseCliTest, ARecordOfMillionsOfPartsNeedsMemoryOfItsOwnSize)
 {
     // 2,000,000 parts of two vertices: a 72 MB record. Its import must fit in an address space of
     // 1 GB (it took 2.2 GB when each part set 128 doubles aside); a memory check, not a time one.
+    if (AddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer reserves terabytes of address space; no limit can apply";
     {
         TShapefileWriter writer(Dir.File("many.shp"), shtPolyLine, {{"ID", 'N', 10, 0}});
         std::vector<TShpPart> parts(2000000);
