@@ -338,6 +338,10 @@ TEST_F(HostileUseCliTest, AReadOnlyFolderIsNamedAsTheReason)
             GTEST_SKIP() << "running as root without setpriv to drop the privileges";
         prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", Orbis};
         std::filesystem::permissions(Dir.Path(), std::filesystem::perms::all);
+        std::vector<std::string> help = prefix;
+        help.push_back("--help");
+        if (RunWithin("/usr/bin/setpriv", help, {}, 60).Status != 0)
+            GTEST_SKIP() << "the unprivileged user cannot run " << Orbis;
     }
     WritePoints("p.shp", 3);
     const std::filesystem::path folder = Dir.Path() / "ro";
