@@ -143,6 +143,8 @@ TEST_F(HostileUseCliTest, APipeOrAFolderWhereAFileBelongsIsRefusedByName)
         {"database for dump", "map.sqlite", false, {"dump", "--db", "map.sqlite"}, {}},
         {"database log", "map.sqlite-wal", false, {"tree", "--db", "map.sqlite"}, {}},
         {"registry for list", "registry.reg", false, {"addon", "list"}, {{"ORBIS_REGISTRY", registry}}},
+        {"module for register", "module.so", false, {"addon", "register", "module.so"},
+         {{"ORBIS_REGISTRY", registry}}},
         {"database folder", "map.sqlite", true, {"import", "p.shp", "--db", "map.sqlite"}, {}},
         {"registry folder", "registry.reg", true, {"addon", "list"}, {{"ORBIS_REGISTRY", registry}}},
     };
