@@ -6,7 +6,7 @@
 #include "RecordingHost.h"
 #include "shape/CodePageFile.h"
 #include "shape/ShapeFile.h"
-#include "shape/ShapeInfo.h"
+#include "import/ImportSummary.h"
 #include "transform/CoordSpace.h"
 
 using namespace orbis;

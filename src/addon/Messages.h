@@ -2,20 +2,8 @@
 
 // Texts of the add-on shell that people see (UTF-8). Tests assert them verbatim.
 
-#include <string>
-#include <string_view>
-
 namespace orbis::messages
 {
-
-/// The template with its first "%s" replaced by anArgument.
-inline std::string Format(std::string_view aTemplate, std::string_view anArgument)
-{
-    std::string text(aTemplate);
-    if (const std::size_t position = text.find("%s"); position != std::string::npos)
-        text.replace(position, 2, anArgument);
-    return text;
-}
 
 /// Internal reason of a failed add-on registration (returned as E_FAIL, shown to no one).
 inline constexpr const char* AddonRegistrationFailed = "Ошибка при регистрации расширения";
@@ -26,8 +14,6 @@ inline constexpr const char* NotLinkedWithOrbis = "Ошибка доступа %
 inline constexpr const char* DatabaseClosed = "Ошибка доступа, закрыта база данных";
 /// %s: the identifier as given.
 inline constexpr const char* InvalidGlobalId = "Ошибочный идентификатор объекта \"%s\"";
-/// Internal errors: text, then the operation in parentheses.
-inline constexpr const char* InternalErrorPrefix = "Внутренняя ошибка: ";
 /// A host service was called while the add-on is not connected to the host.
 inline constexpr const char* ServiceNotConnected = "сервис Орбис не подключен";
 

@@ -1,5 +1,6 @@
 #include "addon/OrbisAPIHelper.h"
 
+#include "base/MessageFormat.h"
 #include "addon/Messages.h"
 #include "addon/OrbisDbHelper.h"
 #include "platform/OleCheck.h"
@@ -70,7 +71,7 @@ TOrbisAPIHelper::~TOrbisAPIHelper() = default;
 void TOrbisAPIHelper::CheckLinked() const
 {
     if (!FApp)
-        throw EError(messages::Format(messages::NotLinkedWithOrbis, ClassName()));
+        throw EError(FormatMessage(messages::NotLinkedWithOrbis, {ClassName()}));
 }
 
 void TOrbisAPIHelper::LinkWithOrbis(TComPtr<IOrbisApplication> anApp)

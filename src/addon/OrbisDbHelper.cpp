@@ -1,5 +1,6 @@
 #include "addon/OrbisDbHelper.h"
 
+#include "base/MessageFormat.h"
 #include "addon/Messages.h"
 #include "platform/OleCheck.h"
 #include "platform/WideString.h"
@@ -63,6 +64,12 @@ bool TOrbisGlobalId::TryParse(std::string_view anId, TOrbisGlobalId& aGlobalId)
     return true;
 }
 
+bool TOrbisDbHelper::HasIdentifierForm(std::string_view aText)
+{
+    TOrbisGlobalId globalId;
+    return Utf8ToUtf16(aText).size() == LocalIdLength || TOrbisGlobalId::TryParse(aText, globalId);
+}
+
 std::string TOrbisDbHelper::ToLocalId(IOrbisDb* aDb, const std::string& aGlobalId)
 {
     if (aGlobalId.empty())
@@ -71,7 +78,7 @@ std::string TOrbisDbHelper::ToLocalId(IOrbisDb* aDb, const std::string& aGlobalI
         return aGlobalId;
     TOrbisGlobalId globalId;
     if (!TOrbisGlobalId::TryParse(aGlobalId, globalId))
-        throw EInvalidOrbisGlobalID(messages::Format(messages::InvalidGlobalId, aGlobalId));
+        throw EInvalidOrbisGlobalID(FormatMessage(messages::InvalidGlobalId, {aGlobalId}));
     if (!aDb)
         throw EError(messages::DatabaseClosed);
     TBStr localId;

@@ -43,6 +43,10 @@ public:
     /// null database raises "Ошибка доступа, закрыта база данных"; a failing host call raises
     /// EOleException.
     static std::string ToLocalId(IOrbisDb* aDb, const std::string& aGlobalId);
+    /// Whether a text has the form of an identifier ToLocalId converts without raising: 12
+    /// characters (a local identifier), or a global identifier TOrbisGlobalId::TryParse accepts.
+    /// The one rule for telling identifiers from names.
+    static bool HasIdentifierForm(std::string_view aText);
 };
 
 /// Local identifiers of the host have exactly this many characters.

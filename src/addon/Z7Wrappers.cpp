@@ -1,6 +1,7 @@
 #include "addon/Z7Wrappers.h"
 
 #include "addon/HResultError.h"
+#include "base/InternalError.h"
 #include "addon/Messages.h"
 #include "addon/Z7ErrorService.h"
 
@@ -9,7 +10,7 @@ namespace orbis
 
 void RaiseNotConnected(const char* anOperation)
 {
-    throw EHResultError(std::string(messages::InternalErrorPrefix) + messages::ServiceNotConnected + " (" +
+    throw EHResultError(std::string(EInternal::Prefix) + messages::ServiceNotConnected + " (" +
                             anOperation + ")",
                         E_POINTER);
 }

@@ -13,8 +13,10 @@ namespace orbis
 class EInternal : public EError
 {
 public:
+    static constexpr const char* Prefix = "Внутренняя ошибка: ";
+
     EInternal(const std::string& aText, const std::string& anOperation)
-        : EError("Внутренняя ошибка: " + aText + " (" + anOperation + ")")
+        : EError(Prefix + aText + " (" + anOperation + ")")
     {
     }
 };

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <initializer_list>
-#include <string>
-#include <string_view>
-
 // Texts of the host that users see (error texts of failing host calls and of the command line).
 
 namespace orbis
@@ -49,32 +45,7 @@ inline constexpr const char* SemTableExists = "В слое уже есть та�
 inline constexpr const char* SemTableNotFound = "Таблица атрибутов \"%s\" не найдена в слое объекта";
 inline constexpr const char* BadLinkType = "Тип связи %s не поддерживается";
 inline constexpr const char* CommitFailed = "Ошибка записи изменений: %s";
-// The import wizard's log lines and question, used by `orbis import`.
-inline constexpr const char* ImportFinished = "Импорт завершен";
-inline constexpr const char* ImportStopped = "Импорт прерван пользователем";
-inline constexpr const char* ProcessedCount = "Обработано объектов: %s";
-inline constexpr const char* ImportedCount = "Импортировано объектов: %s";
-inline constexpr const char* TerritoryTooSmall = "Объекты из файла не умещаются в территорию проекта";
-
 inline constexpr const char* NoIdList = "Индекс %s вне списка из %s идентификаторов";
-
-/// Fills the %s places of aFormat with anArgs in order.
-inline std::string Format(std::string_view aFormat, std::initializer_list<std::string_view> anArgs)
-{
-    std::string result;
-    auto arg = anArgs.begin();
-    for (std::size_t i = 0; i < aFormat.size(); ++i)
-    {
-        if (aFormat[i] == '%' && i + 1 < aFormat.size() && aFormat[i + 1] == 's' && arg != anArgs.end())
-        {
-            result += *arg++;
-            ++i;
-        }
-        else
-            result += aFormat[i];
-    }
-    return result;
-}
 
 } // namespace HostMessages
 } // namespace orbis

@@ -2,7 +2,7 @@
 
 #include "addon/ComServer.h"
 #include "addon/Z7Registration.h"
-#include "module/ModuleExports.h"
+#include "hostapi/ModuleExports.h"
 #include "module/ZuzivEroza.h"
 
 #include <memory>

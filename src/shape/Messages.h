@@ -1,7 +1,7 @@
 #pragma once
 
 // Texts of the import engine that users see. Formats use printf placeholders and are filled by
-// FormatMessage; tests assert them verbatim.
+// FormatMessage (base/MessageFormat.h); tests assert them verbatim.
 
 namespace orbis
 {
@@ -19,7 +19,6 @@ inline constexpr const char* SPointText = "x: %s, y: %s";
 inline constexpr const char* SObjectReadError = "Ошибка чтения объекта (%d): %s";
 inline constexpr const char* SUnknownShapeType = "Объект №%d длиной %dбайт - не опознан тип(%d)";
 inline constexpr const char* SUpdateError = "Ошибка обновления данных: %s";
-inline constexpr const char* SInternalError = "Внутренняя ошибка: %s (%s)";
 
 // Damaged files: what the loop says instead of reading garbage or giving up silently.
 /// Filled with the bytes a record needs and the bytes its content length gives.
@@ -48,18 +47,11 @@ inline constexpr const char* SDeletedRow =
 inline constexpr const char* STableTooShort = "В таблице атрибутов меньше строк (%d), чем записей в файле: "
                                               "остальные объекты импортируются без значений";
 
-// The wizard's summary of a file (page 1).
-inline constexpr const char* SFileSizeCaption = "Размер файла";
-inline constexpr const char* SFeatureCountCaption = "Количество объектов";
-inline constexpr const char* SShapeTypeCaption = "Тип объектов";
-inline constexpr const char* SFieldCountCaption = "Количество полей в таблице";
-inline constexpr const char* SBoundsCaption = "Границы";
-inline constexpr const char* SCodePageCaption = "Кодировка:";
-inline constexpr const char* SBytes = " байт";
-inline constexpr const char* SNotDefined = "Не определено";
-inline constexpr const char* SPointShapes = "Точечные";
-inline constexpr const char* SLineShapes = "Линейные";
-inline constexpr const char* SAreaShapes = "Площадные";
-inline constexpr const char* SMultiPointShapes = "Многоточечные";
+// Opening for a command line: refusals that name the file at fault.
+inline constexpr const char* SEmptyTable =
+    "Таблица атрибутов \"%s\" пуста или повреждена: размер заголовка или записи равен 0";
+inline constexpr const char* STableRefused = "Таблица атрибутов \"%s\": %s";
+inline constexpr const char* SDamagedFile = "Файл \"%s\" или его индекс поврежден или обрезан (%s)";
+inline constexpr const char* SNotAShapeFile = "Файл \"%s\" не является Shape-файлом: %s";
 
 } // namespace orbis

@@ -1,5 +1,7 @@
 #include "shape/ShapeFile.h"
 
+#include "base/InternalError.h"
+#include "base/MessageFormat.h"
 #include "base/NumberFormat.h"
 #include "dbf/Dbf.h"
 #include "platform/CodePages.h"
@@ -181,7 +183,7 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
                         const TCoordSpace& aCoordSpace)
 {
     if (!FOrbisDb)
-        throw EError(FormatMessage(SInternalError, {"не задана база данных", "TShapeFile.Import"}));
+        throw EInternal("не задана база данных", "TShapeFile.Import");
 
     TComPtr<IOrbisStyle> style;
     OleCheck(FOrbisDb->GetStyle(TBStr(aStyleID).Get(), style.Out()));

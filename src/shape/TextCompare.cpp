@@ -38,32 +38,4 @@ bool SameTextIgnoringCase(std::string_view aLeft, std::string_view aRight)
     return Utf16ToUtf8(left) == aLeft && Utf16ToUtf8(right) == aRight;
 }
 
-std::string FormatMessage(std::string_view aFormat, std::initializer_list<std::string> anArgs)
-{
-    std::string result;
-    auto argument = anArgs.begin();
-    for (std::size_t i = 0; i < aFormat.size(); ++i)
-    {
-        if (aFormat[i] == '%' && i + 1 < aFormat.size())
-        {
-            const char spec = aFormat[i + 1];
-            if (spec == '%')
-            {
-                result += '%';
-                ++i;
-                continue;
-            }
-            if (spec == 'd' || spec == 's')
-            {
-                if (argument != anArgs.end())
-                    result += *argument++;
-                ++i;
-                continue;
-            }
-        }
-        result += aFormat[i];
-    }
-    return result;
-}
-
 } // namespace orbis

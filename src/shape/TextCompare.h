@@ -11,8 +11,4 @@ namespace orbis
 /// compares byte by byte.
 bool SameTextIgnoringCase(std::string_view aLeft, std::string_view aRight);
 
-/// printf-style filling of a product text: %d takes the next integer argument, %s the next text
-/// argument, %% a percent sign. Arguments are given as texts; integers via std::to_string.
-std::string FormatMessage(std::string_view aFormat, std::initializer_list<std::string> anArgs);
-
 } // namespace orbis

@@ -1,6 +1,7 @@
 #include "ui/FileVersionInfo.h"
 
 #include "base/Error.h"
+#include "base/MessageFormat.h"
 #include "platform/ModulePath.h"
 #include "ui/Messages.h"
 
@@ -78,7 +79,7 @@ QString TFileVersionInfo::GetString(const QString& aName) const
     const QString path = QStringLiteral("\\StringFileInfo\\") + key + QLatin1Char('\\') + aName;
     const auto found = FVerInfo.StringValues.constFind(path);
     if (found == FVerInfo.StringValues.constEnd())
-        throw EError(QString::fromUtf8(MsgVersionValueMissing).arg(path, FFileName).toStdString());
+        throw EError(FormatMessage(MsgVersionValueMissing, {path.toStdString(), FFileName.toStdString()}));
     return found.value();
 }
 

@@ -6,7 +6,8 @@
 #include "platform/CodePages.h"
 #include "platform/FileStream.h"
 #include "platform/OleCheck.h"
-#include "shape/CodePageFile.h"
+#include "import/ImportMessages.h"
+#include "import/ImportSession.h"
 #include "shape/CompanionFiles.h"
 #include "shape/ShapeFile.h"
 #include "transform/CoordSpace.h"
@@ -109,11 +110,11 @@ void TShapeFileForm::BuildControls()
     auto* grid = new QGridLayout(GroupBox);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
-    AddLabel(grid, MsgFileSizeRow, 0, 0);
-    AddLabel(grid, MsgFeatureCountRow, 1, 0);
-    AddLabel(grid, MsgShapeTypeRow, 2, 0);
-    AddLabel(grid, MsgFieldCountRow, 3, 0);
-    AddLabel(grid, MsgBoundsRow, 4, 0);
+    AddLabel(grid, ImportMessages::FileSizeCaption, 0, 0);
+    AddLabel(grid, ImportMessages::FeatureCountCaption, 1, 0);
+    AddLabel(grid, ImportMessages::ShapeTypeCaption, 2, 0);
+    AddLabel(grid, ImportMessages::FieldCountCaption, 3, 0);
+    AddLabel(grid, ImportMessages::BoundsCaption, 4, 0);
     FileSizeLabel = AddLabel(grid, "", 0, 1, "FileSizeLabel");
     FeatureCountLabel = AddLabel(grid, "", 1, 1, "FeatureCountLabel");
     ShapeTypeLabel = AddLabel(grid, "", 2, 1, "ShapeTypeLabel");
@@ -125,7 +126,7 @@ void TShapeFileForm::BuildControls()
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(7, 1);
-    auto* encodingLabel = new QLabel(Tr(MsgEncodingLabel));
+    auto* encodingLabel = new QLabel(Tr(ImportMessages::CodePageCaption));
     CodePageComboBox = new QComboBox;
     CodePageComboBox->setObjectName("CodePageComboBox");
     CodePageComboBox->addItems({"Windows 1251", "MS DOS 866", "UTF 8"});
@@ -228,7 +229,7 @@ void TShapeFileForm::BuildControls()
 
 void TShapeFileForm::FormCreate()
 {
-    FShapeFile.reset();
+    FSession.reset();
     FStyleID = TZ7ID();
     ShowPage(0);
     UpdateButtons(false);
@@ -239,6 +240,13 @@ void TShapeFileForm::FormCreate()
         throw EError(messages::ServiceNotConnected);
     OleCheck(FOrbis->get_ActiveDb(FOrbisDb.Out()));
     RequireDb();
+    FSession = std::make_unique<TImportSession>(TImportHost{FOrbis, FAddOn.MapProject(), FAddOn.GISDatabase()});
+    FSession->SetLog([this](const std::string& aText) { LogMessage(aText); });
+}
+
+TShapeFile* TShapeFileForm::ShapeFile() const
+{
+    return FSession && FSession->IsOpen() ? &FSession->ShapeFile() : nullptr;
 }
 
 int TShapeFileForm::PageIndex() const
@@ -283,23 +291,21 @@ void TShapeFileForm::BrowseBtnClick()
 
 bool TShapeFileForm::OpenShapeFile(const QString& aFileName)
 {
-    FShapeFile.reset();
+    FSession->Close();
     const std::string fileName = ToStd(aFileName);
     if (!FileExists(fileName))
         return false;
-    auto shapeFile = std::make_unique<TShapeFile>(fileName, GetEncoding());
-    shapeFile->SetWriteMessage([this](const std::string& aText) { LogMessage(aText); });
-    FileSizeLabel->setText(FromStd(FileSizeText(shapeFile->Stream().Size())));
-    FeatureCountLabel->setText(FromStd(FeatureCountText(shapeFile->FeatureCount())));
-    if (const auto shapeType = ShapeTypeText(shapeFile->ShapeType()))
-        ShapeTypeLabel->setText(FromStd(*shapeType));
-    FieldCountLabel->setText(QString::number(shapeFile->FieldCount()));
-    const TDRect& bounds = shapeFile->Bounds();
-    XMinLabel->setText(FromStd(BoundText("XMin", bounds.XMin)));
-    XMaxLabel->setText(FromStd(BoundText("XMax", bounds.XMax)));
-    YMinLabel->setText(FromStd(BoundText("YMin", bounds.YMin)));
-    YMaxLabel->setText(FromStd(BoundText("YMax", bounds.YMax)));
-    FShapeFile = std::move(shapeFile);
+    FSession->Open(fileName, GetEncoding());
+    const TImportSummary summary = FSession->Summary();
+    FileSizeLabel->setText(FromStd(summary.FileSize));
+    FeatureCountLabel->setText(FromStd(summary.FeatureCount));
+    if (summary.ShapeType)
+        ShapeTypeLabel->setText(FromStd(*summary.ShapeType));
+    FieldCountLabel->setText(FromStd(summary.FieldCount));
+    XMinLabel->setText(FromStd(summary.XMin));
+    XMaxLabel->setText(FromStd(summary.XMax));
+    YMinLabel->setText(FromStd(summary.YMin));
+    YMaxLabel->setText(FromStd(summary.YMax));
     return true;
 }
 
@@ -308,18 +314,14 @@ void TShapeFileForm::ApplyCodePageFile()
     const std::string fileName = ToStd(FileNameEdit->text());
     if (ExtractFileName(fileName).empty())
         return;
-    const TCodePageFile codePageFile = ReadCodePageFile(fileName);
-    if (!codePageFile.Exists)
-        return;
-    if (codePageFile.Encoding)
-        CodePageComboBox->setCurrentIndex(ItemIndexOfEncoding(*codePageFile.Encoding));
+    CodePageComboBox->setCurrentIndex(
+        ItemIndexOfEncoding(TImportSession::EncodingAfterCodePageFile(fileName, GetEncoding())));
     CodePageComboBoxChange();
 }
 
 void TShapeFileForm::CodePageComboBoxChange()
 {
-    if (FShapeFile)
-        FShapeFile->SetEncoding(GetEncoding());
+    FSession->SetEncoding(GetEncoding());
 }
 
 void TShapeFileForm::SelectStyleButtonClick()
@@ -362,19 +364,15 @@ void TShapeFileForm::CheckTerritoryAndGo()
 {
     const QString fileName = FileNameEdit->text();
     // A browse that failed to open another file leaves the old name but no open file.
-    if (fileName.isEmpty() || !FileExists(ToStd(fileName)) || !FShapeFile)
+    if (fileName.isEmpty() || !FileExists(ToStd(fileName)) || !FSession->IsOpen())
         throw EError(MsgNoFileName);
     RequireDb();
-    const TDRect bounds = FShapeFile->Bounds();
-    TZ7ProjectInfo project{};
-    FAddOn.MapProject().GetProjectInfo(project);
-    TZ7AreaInfo area{};
-    FAddOn.GISDatabase().GetAreaInfo(project.AreaID.Bytes(), area);
-    const TDRect territory{area.XMin, area.YMin, area.XMax, area.YMax};
-    if (!BoundsFitTerritory(bounds, territory))
+    if (!FSession->FitsTerritory())
     {
-        QMessageBox question(QMessageBox::Question, Tr(MsgAttention), Tr(MsgTerritoryTooSmall),
-                             QMessageBox::Yes | QMessageBox::No, this);
+        const std::string text =
+            std::string(ImportMessages::TerritoryTooSmall) + "\r\n" + ImportMessages::GrowTerritoryQuestion;
+        QMessageBox question(QMessageBox::Question, Tr(MsgAttention), FromStd(text), QMessageBox::Yes | QMessageBox::No,
+                             this);
         question.setObjectName("TerritoryQuestion");
         // The answers read in the wizard's language whatever translations the host has loaded.
         question.button(QMessageBox::Yes)->setText(Tr(MsgYes));
@@ -382,82 +380,23 @@ void TShapeFileForm::CheckTerritoryAndGo()
         if (question.exec() != QMessageBox::Yes)
             return;
     }
-    GrowTerritory(bounds);
+    FSession->GrowTerritory();
     ShowPage(1);
     UpdateButtons(false);
-}
-
-TComPtr<IOrbisArea> TShapeFileForm::FindTerritoryArea()
-{
-    RequireDb();
-    TComPtr<IOrbisArea> result;
-    TComPtr<IOrbisAreas> areas;
-    OleCheck(FOrbisDb->get_Areas(areas.Out()));
-    std::int32_t count = 0;
-    if (areas)
-        OleCheck(areas->get_Count(&count));
-    if (count == 1)
-    {
-        OleCheck(areas->Item(0, result.Out()));
-        return result;
-    }
-    TComPtr<IOrbisProjectView> view;
-    OleCheck(FOrbis->get_ActiveProjectView(view.Out()));
-    if (!view)
-        return result;
-    TComPtr<IOrbisMapView> mapView;
-    OleCheck(view->get_ActiveMap(mapView.Out()));
-    if (!mapView)
-        return result;
-    TComPtr<IOrbisMap> map;
-    OleCheck(mapView->get_Map(map.Out()));
-    if (map)
-        OleCheck(map->get_Area(result.Out()));
-    return result;
-}
-
-void TShapeFileForm::GrowTerritory(const TDRect& aBounds)
-{
-    TComPtr<IOrbisArea> area = FindTerritoryArea();
-    if (!area)
-        return;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    OleCheck(area->GetX1(&x1));
-    OleCheck(area->GetY1(&y1));
-    OleCheck(area->GetX2(&x2));
-    OleCheck(area->GetY2(&y2));
-    const TGrownArea grown = GrowArea(x1, y1, x2, y2, aBounds);
-    // Neither the territory nor the file gives a number for some side: the territory stays as it
-    // was rather than be stored half-defined.
-    if (!grown.X1 || !grown.Y1 || !grown.X2 || !grown.Y2)
-        return;
-    OleCheck(area->SetX1(*grown.X1));
-    OleCheck(area->SetY1(*grown.Y1));
-    OleCheck(area->SetX2(*grown.X2));
-    OleCheck(area->SetY2(*grown.Y2));
-    OleCheck(area->Update());
-    TComPtr<IOrbisMainWindow> mainWindow;
-    OleCheck(FOrbis->get_MainWindow(mainWindow.Out()));
-    TComPtr<IOrbisMapWindow> mapWindow;
-    if (mainWindow)
-        OleCheck(mainWindow->get_MapWindow(mapWindow.Out()));
-    if (mapWindow)
-        OleCheck(mapWindow->Invalidate());
 }
 
 void TShapeFileForm::RunImport()
 {
     if (FStyleID.Length == 0)
         throw EError(MsgNoStyle);
-    if (!FShapeFile)
+    if (!FSession->IsOpen())
         throw EError(MsgNoFileName);
     RequireDb();
     ShowPage(2);
     try
     {
         UpdateButtons(false);
-        FShapeFile->SetEscape(false);
-        Progress->Start(QString(), FShapeFile->FeatureCount());
+        Progress->Start(QString(), FSession->FeatureCount());
         TCoordSpace space;
         InitCoordSpace(space);
         {
@@ -465,16 +404,9 @@ void TShapeFileForm::RunImport()
             TransformControl->GetData(chain);
             chain.AddToCoordSpace(space);
         }
-        FShapeFile->Init(FOrbisDb);
-        FShapeFile->Import([this](void* aSender) { ImportNotify(aSender); }, AnsiToUtf8(FStyleID.Bytes()),
-                           space);
-        LogMessage("");
-        LogMessage(FShapeFile->Escape() ? MsgImportStopped : MsgImportFinished);
-        LogMessage("");
-        LogMessage(ToStd(Tr(MsgProcessedCount).arg(FShapeFile->ProcessedCount())));
-        LogMessage(ToStd(Tr(MsgImportedCount).arg(FShapeFile->ImportedCount())));
-        QMessageBox done(QMessageBox::NoIcon, ApplicationCaption(), Tr(MsgImportFinished), QMessageBox::Ok,
-                         this);
+        FSession->Run(AnsiToUtf8(FStyleID.Bytes()), space, [this] { ImportNotify(); });
+        QMessageBox done(QMessageBox::NoIcon, ApplicationCaption(), Tr(ImportMessages::ImportFinished),
+                         QMessageBox::Ok, this);
         done.setObjectName("ImportFinishedBox");
         done.exec();
     }
@@ -488,10 +420,10 @@ void TShapeFileForm::RunImport()
     UpdateButtons(true);
 }
 
-void TShapeFileForm::ImportNotify(void* /*aSender*/)
+void TShapeFileForm::ImportNotify()
 {
-    const std::int32_t processed = FShapeFile->ProcessedCount();
-    const std::int32_t total = FShapeFile->FeatureCount();
+    const std::int32_t processed = FSession->ProcessedCount();
+    const std::int32_t total = FSession->FeatureCount();
     if (!IsProgressRefreshDue(processed, total))
         return;
     Progress->SetPos(processed);
@@ -518,8 +450,7 @@ void TShapeFileForm::CloseBtnClick()
 {
     if (!FFinished && PageIndex() == PageCount - 1)
     {
-        if (FShapeFile)
-            FShapeFile->SetEscape(true);
+        FSession->RequestStop();
         return;
     }
     done(QDialog::Rejected);
@@ -531,8 +462,7 @@ void TShapeFileForm::reject()
     // does; the dialog cannot go away under the running import.
     if (!FFinished && PageIndex() == PageCount - 1)
     {
-        if (FShapeFile)
-            FShapeFile->SetEscape(true);
+        FSession->RequestStop();
         return;
     }
     TDllForm::reject();

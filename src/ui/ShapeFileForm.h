@@ -28,6 +28,7 @@ namespace orbis
 
 class TFileVersion;
 class TProgress;
+class TImportSession;
 class TShapeFile;
 class TTransformControl;
 class TZ7CustomAddon;
@@ -50,7 +51,7 @@ public:
     ~TShapeFileForm() override;
 
     /// The open shapefile, or null.
-    TShapeFile* ShapeFile() const { return FShapeFile.get(); }
+    TShapeFile* ShapeFile() const;
     const TZ7ID& StyleID() const { return FStyleID; }
     bool Finished() const { return FFinished; }
     int PageIndex() const;
@@ -61,11 +62,6 @@ public:
     /// Applies the .cpg beside the file in FileNameEdit to the code page (see CodePageFile.h).
     void ApplyCodePageFile();
     TEncoding GetEncoding() const;
-
-    /// Grows the host territory to include aBounds and redraws the host's map window. Values that
-    /// are not numbers never reach the host: such file bounds do not take part, and a side that
-    /// neither gives leaves the territory unchanged. Without a territory nothing happens.
-    void GrowTerritory(const TDRect& aBounds);
 
 protected:
     void reject() override;
@@ -83,14 +79,13 @@ private:
     void RunImport();
     void UpdateButtons(bool aFinished);
     void LogMessage(const std::string& aText);
-    void ImportNotify(void* aSender);
-    TComPtr<IOrbisArea> FindTerritoryArea();
+    void ImportNotify();
     void RequireDb() const;
     void ShowPage(int anIndex);
     void BuildControls();
 
     TZ7CustomAddon& FAddOn;
-    std::unique_ptr<TShapeFile> FShapeFile;
+    std::unique_ptr<TImportSession> FSession;
     TZ7ID FStyleID;
     TComPtr<IOrbisApplication> FOrbis;
     TComPtr<IOrbisDb> FOrbisDb;

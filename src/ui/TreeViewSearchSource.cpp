@@ -1,6 +1,7 @@
 #include "ui/TreeViewSearchSource.h"
 
 #include "base/Error.h"
+#include "base/MessageFormat.h"
 #include "ui/Messages.h"
 
 #include <stdexcept>
@@ -49,7 +50,7 @@ void* TTreeViewSearchSource::GetChild(void* aParent, int anIndex)
         throw std::invalid_argument("Invalid index");
     const int count = GetChildCount(aParent);
     if (anIndex >= count)
-        throw EError(QString::fromUtf8(MsgTreeIndexOutOfBounds).arg(anIndex).arg(count).toStdString());
+        throw EError(FormatMessage(MsgTreeIndexOutOfBounds, {std::to_string(anIndex), std::to_string(count)}));
     return aParent ? AsItem(aParent)->child(anIndex) : FNodeList->topLevelItem(anIndex);
 }
 

@@ -14,39 +14,18 @@ inline constexpr const char* MsgClose = "Закрыть";
 inline constexpr const char* MsgStop = "Прервать";
 inline constexpr const char* MsgBrowse = "Обзор...";
 inline constexpr const char* MsgInformation = "Информация";
-inline constexpr const char* MsgFileSizeRow = "Размер файла";
-inline constexpr const char* MsgFeatureCountRow = "Количество объектов";
-inline constexpr const char* MsgShapeTypeRow = "Тип объектов";
-inline constexpr const char* MsgFieldCountRow = "Количество полей в таблице";
-inline constexpr const char* MsgBoundsRow = "Границы";
-inline constexpr const char* MsgEncodingLabel = "Кодировка:";
 inline constexpr const char* MsgSelectStyle = "Задать стиль...";
 inline constexpr const char* MsgImportInto = "Импортировать в ";
 inline constexpr const char* MsgWriteErrors = "Выводить информацию о некорректных объектах";
 inline constexpr const char* MsgOpenDialogTitle = "Выбор Shape-файла";
 inline constexpr const char* MsgOpenDialogFilter = "Shape-файлы (*.shp)";
-inline constexpr const char* MsgBytesSuffix = " байт";
-inline constexpr const char* MsgUnknownCount = "Не определено";
-inline constexpr const char* MsgPointShapes = "Точечные";
-inline constexpr const char* MsgLineShapes = "Линейные";
-inline constexpr const char* MsgAreaShapes = "Площадные";
-inline constexpr const char* MsgMultiPointShapes = "Многоточечные";
 inline constexpr const char* MsgNoFileName = "Задайте имя файла";
 inline constexpr const char* MsgNoStyle = "Задайте стиль, в который будет производится импорт";
 inline constexpr const char* MsgAttention = "Внимание";
 inline constexpr const char* MsgYes = "Да";
 inline constexpr const char* MsgNo = "Нет";
-inline constexpr const char* MsgTerritoryTooSmall = "Объекты из файла не умещаются в территорию проекта\r\n"
-                                                    "Продолжить (размеры территории будут расширены под "
-                                                    "импортируемые данные)?";
-inline constexpr const char* MsgImportFinished = "Импорт завершен";
-inline constexpr const char* MsgImportStopped = "Импорт прерван пользователем";
-/// Filled with the processed count.
-inline constexpr const char* MsgProcessedCount = "Обработано объектов: %1";
-/// Filled with the imported count.
-inline constexpr const char* MsgImportedCount = "Импортировано объектов: %1";
 /// Filled with the processed count and the record count.
-inline constexpr const char* MsgCountOf = "%1 из %2";
+inline constexpr const char* MsgCountOf = "%d из %d";
 
 // Style picker.
 inline constexpr const char* MsgPickStyleCaption = "Выберите стиль";

@@ -1,4 +1,4 @@
-#include "host/CellValue.h"
+#include "host/storage/CellValue.h"
 
 #include "host/HostError.h"
 #include "hostapi/OrbisApi.h"

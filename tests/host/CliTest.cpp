@@ -1,6 +1,6 @@
 #include "HostTestSupport.h"
 
-#include "host/SqliteDatabase.h"
+#include "host/storage/SqliteDatabase.h"
 #include "platform/CodePages.h"
 #include "shape/ShapefileWriter.h"
 

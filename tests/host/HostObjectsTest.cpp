@@ -1,7 +1,7 @@
 #include "HostTestSupport.h"
 
-#include "host/LocalId.h"
-#include "host/SqliteDatabase.h"
+#include "host/storage/LocalId.h"
+#include "host/storage/SqliteDatabase.h"
 #include "hostapi/OrbisApi.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "addon/HResultError.h"
 #include "addon/Z7ErrorService.h"
 #include "addon/Z7Wrappers.h"
-#include "host/LocalId.h"
+#include "host/storage/LocalId.h"
 #include "platform/CodePages.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostApplication.h"
+#include "host/objects/HostApplication.h"
 #include "platform/ComPtr.h"
 #include "platform/OleCheck.h"
 #include "platform/WideString.h"

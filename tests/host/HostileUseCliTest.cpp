@@ -4,7 +4,7 @@
 // with the work done, and nothing that was there before is lost or changed.
 #include "HostTestSupport.h"
 
-#include "host/SqliteDatabase.h"
+#include "host/storage/SqliteDatabase.h"
 #include "platform/CodePages.h"
 #include "shape/ShapefileWriter.h"
 

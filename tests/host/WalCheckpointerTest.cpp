@@ -1,5 +1,5 @@
-#include "host/SqliteDatabase.h"
-#include "host/WalCheckpointer.h"
+#include "host/storage/SqliteDatabase.h"
+#include "host/storage/WalCheckpointer.h"
 
 #include "HostTestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include "../addon/FakeHost.h"
 
-#include "module/ModuleExports.h"
+#include "hostapi/ModuleExports.h"
 #include "platform/CodePages.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Registry.h"

@@ -1,11 +1,12 @@
 // Every shapefile of the shared corpus of real-world files: `orbis info` shows its summary or
 // refuses it with a clear message, and a file that opens imports to its end.
 
-#include "shape/ShapeInfo.h"
+#include "import/ImportSummary.h"
 
 #include "ImportFixture.h"
 #include "shape/CodePageFile.h"
 #include "shape/CompanionFiles.h"
+#include "base/MessageFormat.h"
 #include "shape/TextCompare.h"
 
 #include <gtest/gtest.h>

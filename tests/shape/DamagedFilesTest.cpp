@@ -5,8 +5,8 @@
 #include "TempDir.h"
 
 #include "dbf/DbfErrors.h"
+#include "shape/OpenShapeFile.h"
 #include "shape/ShapeFile.h"
-#include "shape/ShapeInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
 // Shapefiles written by independent writers (GDAL's ogr2ogr, pyshp), read back by pyshp as the
 // oracle of what the files hold, imported by the engine.
 
+#include "base/MessageFormat.h"
 #include "shape/ShapeFile.h"
 
 #include "ImportFixture.h"
 #include "shape/CodePageFile.h"
 #include "shape/Messages.h"
-#include "shape/ShapeInfo.h"
+#include "import/ImportSummary.h"
 #include "shape/TextCompare.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "base/MessageFormat.h"
 #include "shape/ShapeFile.h"
 
 #include "ImportFixture.h"

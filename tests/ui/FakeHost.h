@@ -4,7 +4,7 @@
 // styles given by the test, a territory, areas that record what the wizard writes, and a map
 // window that counts redraws. Identifiers are 12-character local identifiers.
 
-#include "host/ComObject.h"
+#include "host/objects/ComObject.h"
 #include "hostapi/OrbisApi.h"
 #include "hostapi/Z7Services.h"
 #include "platform/CodePages.h"

@@ -2,7 +2,7 @@
 #include "host/gui/HostMainWindow.h"
 #include "host/gui/MapView.h"
 
-#include "host/AddOnCommands.h"
+#include "host/addons/AddonLoader.h"
 #include "platform/Registry.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 
 #include "FakeHost.h"
 
-#include "module/ModuleExports.h"
+#include "hostapi/ModuleExports.h"
 #include "platform/DynamicLibrary.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // lives in the loaded module, so it is reached only through the window system: the active modal
 // window, object names and captions.
 
-#include "host/AddOnCommands.h"
-#include "host/DumpWriter.h"
+#include "host/addons/AddonLoader.h"
+#include "host/cli/DumpWriter.h"
 #include "host/gui/HostMainWindow.h"
 #include "host/gui/MapView.h"
 

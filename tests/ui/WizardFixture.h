@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -54,6 +55,7 @@ struct TShapefileSpec
     std::optional<TDRect> Bounds{};    ///< header bounds; the writer's own when unset
     bool IndexWithoutEntries = false;
     std::optional<std::string> CodePageText{}; ///< a .cpg with this content
+    bool NaNPointLast = false;                 ///< one more point, whose X is not a number
 };
 
 /// Writes name.shp/.shx/.dbf (one numeric field) and, when asked, the .cpg; returns the .shp path.
@@ -71,11 +73,13 @@ inline std::string WriteShapefile(const TTempFolder& aFolder, const std::string&
                 writer.AddPointZ(i, 2.0 * i, 0);
             else
                 writer.AddPoint(i, 2.0 * i);
+        if (aSpec.NaNPointLast)
+            writer.AddPoint(std::numeric_limits<double>::quiet_NaN(), 1);
         writer.Close();
     }
     const std::string dbf = std::filesystem::path(shp).replace_extension(".dbf").string();
     TDbfWriter table(dbf, {{"NUM", 'N', 10, 0}});
-    for (int i = 1; i <= aSpec.Points; ++i)
+    for (int i = 1; i <= aSpec.Points + (aSpec.NaNPointLast ? 1 : 0); ++i)
         table.AddRow({std::to_string(i)});
     table.Close();
     if (aSpec.CodePageText)

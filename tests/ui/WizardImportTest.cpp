@@ -2,8 +2,8 @@
 
 #include "WizardFixture.h"
 
-#include "host/HostApplication.h"
-#include "host/SqliteDatabase.h"
+#include "host/objects/HostApplication.h"
+#include "host/storage/SqliteDatabase.h"
 
 #include <QCheckBox>
 #include <QLabel>

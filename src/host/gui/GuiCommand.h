@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/Cli.h"
+#include "host/cli/Cli.h"
 
 namespace orbis
 {

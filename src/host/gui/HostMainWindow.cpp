@@ -98,7 +98,7 @@ void THostMainWindow::LoadAddons(const std::string& anAppKey)
     std::vector<TAddonRegistration> registrations;
     try
     {
-        registrations = RegisteredAddons(anAppKey);
+        registrations = RegisteredAddons({.AppKey = anAppKey, .EveryApplication = false});
     }
     catch (const std::exception& e)
     {
@@ -106,7 +106,7 @@ void THostMainWindow::LoadAddons(const std::string& anAppKey)
     }
     for (const TAddonRegistration& registration : registrations)
     {
-        if (!registration.Active)
+        if (!registration.Active())
             continue;
         try
         {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/HostApplication.h"
-#include "host/gui/HostAddon.h"
+#include "host/objects/HostApplication.h"
+#include "host/addons/AddonLoader.h"
 #include "platform/ComPtr.h"
 
 #include <QMainWindow>

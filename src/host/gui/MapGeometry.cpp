@@ -1,7 +1,7 @@
 #include "host/gui/MapGeometry.h"
 
-#include "host/MapDatabase.h"
-#include "host/SqliteDatabase.h"
+#include "host/storage/MapDatabase.h"
+#include "host/storage/SqliteDatabase.h"
 
 #include <cmath>
 #include <cstring>

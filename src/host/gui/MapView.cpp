@@ -1,6 +1,6 @@
 #include "host/gui/MapView.h"
 
-#include "host/MapDatabase.h"
+#include "host/storage/MapDatabase.h"
 
 #include <QPainter>
 #include <QPainterPath>
