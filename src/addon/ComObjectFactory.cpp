@@ -1,5 +1,6 @@
 #include "addon/ComObjectFactory.h"
 
+#include "platform/ComGuard.h"
 #include "platform/Registry.h"
 
 namespace orbis
@@ -68,14 +69,16 @@ HRESULT TComObjectFactory::CreateInstance(IUnknown* anOuter, REFIID aIid, void**
     if (anOuter)
         return CLASS_E_NOAGGREGATION;
     TComObject* object = nullptr;
-    try
-    {
-        object = CreateComObject();
-    }
-    catch (...)
-    {
-        return E_OUTOFMEMORY;
-    }
+    const HRESULT created = ComGuard(
+        [&]
+        {
+            object = CreateComObject();
+            return S_OK;
+        },
+        [](const TComFailure& aFailure)
+        { return ReturnComFailure("IClassFactory.CreateInstance", aFailure); });
+    if (FAILED(created))
+        return created;
     if (!object)
         return CLASS_E_CLASSNOTAVAILABLE;
     IUnknown* unknown = ObjectUnknown(object);

@@ -1,6 +1,7 @@
 #include "addon/ComServer.h"
 
 #include "addon/ComObjectFactory.h"
+#include "platform/ComGuard.h"
 #include "platform/ModulePath.h"
 
 #include <filesystem>
@@ -74,28 +75,24 @@ void TComServer::UpdateRegistry(bool aRegister)
 
 HRESULT TComServer::RegisterServer() noexcept
 {
-    try
-    {
-        UpdateRegistry(true);
-        return S_OK;
-    }
-    catch (...)
-    {
-        return E_FAIL;
-    }
+    return ComGuard(
+        [&]
+        {
+            UpdateRegistry(true);
+            return S_OK;
+        },
+        [](const TComFailure& aFailure) { return ReturnComFailure("DllRegisterServer", aFailure); });
 }
 
 HRESULT TComServer::UnregisterServer() noexcept
 {
-    try
-    {
-        UpdateRegistry(false);
-        return S_OK;
-    }
-    catch (...)
-    {
-        return E_FAIL;
-    }
+    return ComGuard(
+        [&]
+        {
+            UpdateRegistry(false);
+            return S_OK;
+        },
+        [](const TComFailure& aFailure) { return ReturnComFailure("DllUnregisterServer", aFailure); });
 }
 
 std::string TComServer::ServerFileName()

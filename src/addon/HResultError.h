@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/Error.h"
-#include "platform/Com.h"
+#include "platform/ComGuard.h"
 
 #include <string>
 
@@ -10,17 +9,11 @@ namespace orbis
 
 /// A host add-on service call failed. The message is the host's error text (empty when the host
 /// gave none); ErrorCode is the failing HRESULT.
-class EHResultError : public EError
+class EHResultError : public EComError
 {
 public:
-    EHResultError(const std::string& aMessage, HRESULT anErrorCode)
-        : EError(aMessage), FErrorCode(anErrorCode)
-    {
-    }
-    HRESULT ErrorCode() const { return FErrorCode; }
-
-private:
-    HRESULT FErrorCode;
+    EHResultError(const std::string& aMessage, HRESULT anErrorCode) : EComError(aMessage, anErrorCode) {}
+    HRESULT ErrorCode() const { return Code(); }
 };
 
 } // namespace orbis

@@ -4,6 +4,7 @@
 #include "addon/Z7ErrorService.h"
 #include "base/Error.h"
 #include "platform/CodePages.h"
+#include "platform/ComGuard.h"
 
 namespace orbis
 {
@@ -31,20 +32,14 @@ TZ7CustomAddon& TZ7AddonProxy::Addon() const
 template <class TBody> HRESULT TZ7AddonProxy::Guard(TBody&& aBody) noexcept
 {
     std::string source;
-    try
-    {
-        if (FAddon)
-            source = AnsiToUtf8(FAddon->Attrs().Hint.Bytes());
-        return aBody();
-    }
-    catch (const std::exception& e)
-    {
-        return ReportErrorToHost(source, e.what());
-    }
-    catch (...)
-    {
-        return ReportErrorToHost(source, "Unknown error");
-    }
+    return ComGuard(
+        [&]
+        {
+            if (FAddon)
+                source = AnsiToUtf8(FAddon->Attrs().Hint.Bytes());
+            return aBody();
+        },
+        [&](const TComFailure& aFailure) { return ReportErrorToHost(source, aFailure.Text); });
 }
 
 HRESULT TZ7AddonProxy::GetAttrs(TZ7AddOnAttrs* anAttrs)

@@ -2,6 +2,7 @@
 
 #include "addon/Messages.h"
 #include "addon/Z7ErrorService.h"
+#include "platform/ComGuard.h"
 #include "platform/IntfCast.h"
 
 namespace orbis
@@ -12,19 +13,14 @@ namespace
 
 template <class TBody> HRESULT GuardListCall(TBody&& aBody) noexcept
 {
-    try
-    {
-        aBody();
-        return S_OK;
-    }
-    catch (const std::exception& e)
-    {
-        return ReportErrorToHost(messages::MacroListSource, e.what());
-    }
-    catch (...)
-    {
-        return ReportErrorToHost(messages::MacroListSource, "Unknown error");
-    }
+    return ComGuard(
+        [&]
+        {
+            aBody();
+            return S_OK;
+        },
+        [](const TComFailure& aFailure)
+        { return ReportErrorToHost(messages::MacroListSource, aFailure.Text); });
 }
 
 } // namespace

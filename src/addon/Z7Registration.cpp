@@ -3,6 +3,7 @@
 #include "addon/Messages.h"
 #include "addon/Z7CustomAddon.h"
 #include "platform/CodePages.h"
+#include "platform/ComGuard.h"
 #include "platform/Registry.h"
 
 namespace orbis
@@ -50,26 +51,24 @@ std::string AddOnKeyBase(const char* anAppKey)
 
 HRESULT RegisterAddOns(const char* anAppKey, std::int32_t anActive) noexcept
 {
-    try
-    {
-        const std::string base = AddOnKeyBase(anAppKey);
-        for (TZ7CustomAddon* addon : AddonList())
+    return ComGuard(
+        [&]
         {
-            TZ7AddOnAttrs attrs{};
-            addon->GetAttrs(attrs);
-            TRegistry registry(TRegistryRoot::rrLocalMachine);
-            if (!registry.OpenKey(JoinRegistryKey({base, attrs.ClsIDToString()}), true))
-                throw EError(messages::AddonRegistrationFailed);
-            registry.WriteString("", AnsiToUtf8(attrs.Hint.Bytes()));
-            registry.WriteString("Active", anActive != 0 ? "1" : "0");
-            registry.CloseKey();
-        }
-        return S_OK;
-    }
-    catch (...)
-    {
-        return E_FAIL;
-    }
+            const std::string base = AddOnKeyBase(anAppKey);
+            for (TZ7CustomAddon* addon : AddonList())
+            {
+                TZ7AddOnAttrs attrs{};
+                addon->GetAttrs(attrs);
+                TRegistry registry(TRegistryRoot::rrLocalMachine);
+                if (!registry.OpenKey(JoinRegistryKey({base, attrs.ClsIDToString()}), true))
+                    throw EError(messages::AddonRegistrationFailed);
+                registry.WriteString("", AnsiToUtf8(attrs.Hint.Bytes()));
+                registry.WriteString("Active", anActive != 0 ? "1" : "0");
+                registry.CloseKey();
+            }
+            return S_OK;
+        },
+        [](const TComFailure& aFailure) { return ReturnComFailure("Z7DllRegisterAddOn", aFailure); });
 }
 
 } // namespace orbis

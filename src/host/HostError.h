@@ -1,7 +1,6 @@
 #pragma once
 
-#include "base/Error.h"
-#include "platform/Com.h"
+#include "platform/ComGuard.h"
 
 #include <string>
 
@@ -9,16 +8,10 @@ namespace orbis
 {
 
 /// A refusal of the host: the HRESULT the failing call returns and the text the caller shows.
-class EHostError : public EError
+class EHostError : public EComError
 {
 public:
-    explicit EHostError(const std::string& aMessage, HRESULT aCode = E_FAIL) : EError(aMessage), FCode(aCode)
-    {
-    }
-    HRESULT Code() const { return FCode; }
-
-private:
-    HRESULT FCode;
+    explicit EHostError(const std::string& aMessage, HRESULT aCode = E_FAIL) : EComError(aMessage, aCode) {}
 };
 
 } // namespace orbis

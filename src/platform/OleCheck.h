@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Error.h"
 #include "platform/Com.h"
+#include "platform/ComGuard.h"
 
 #include <string>
 
@@ -9,18 +9,17 @@ namespace orbis
 {
 
 /// The automation error: a failing HRESULT of a host object-model call with the host's message.
-class EOleException : public EError
+class EOleException : public EComError
 {
 public:
     EOleException(const std::string& aMessage, HRESULT anErrorCode, const std::string& aSource = {})
-        : EError(aMessage), FErrorCode(anErrorCode), FSource(aSource)
+        : EComError(aMessage, anErrorCode), FSource(aSource)
     {
     }
-    HRESULT ErrorCode() const { return FErrorCode; }
+    HRESULT ErrorCode() const { return Code(); }
     const std::string& Source() const { return FSource; }
 
 private:
-    HRESULT FErrorCode;
     std::string FSource;
 };
 

@@ -4,12 +4,10 @@
 #include "host/HostError.h"
 #include "host/HostMessages.h"
 #include "platform/Com.h"
+#include "platform/ComGuard.h"
 #include "platform/ErrorInfo.h"
 #include "platform/UnknownObject.h"
 #include "platform/WideString.h"
-
-#include <exception>
-#include <new>
 
 namespace orbis
 {
@@ -21,27 +19,13 @@ template <class TFirst, class... TRest> using TComObject = TUnknownObject<TFirst
 /// for the caller (ReturnComError), so no exception crosses the interface.
 template <class TBody> HRESULT HostCall(TBody&& aBody) noexcept
 {
-    try
-    {
-        aBody();
-        return S_OK;
-    }
-    catch (const EHostError& e)
-    {
-        return ReturnComError(e.Code(), HostMessages::Source, e.what());
-    }
-    catch (const std::bad_alloc&)
-    {
-        return ReturnComError(E_OUTOFMEMORY, HostMessages::Source, "Недостаточно памяти");
-    }
-    catch (const std::exception& e)
-    {
-        return ReturnComError(E_FAIL, HostMessages::Source, e.what());
-    }
-    catch (...)
-    {
-        return ReturnComError(E_FAIL, HostMessages::Source, "Внутренняя ошибка");
-    }
+    return ComGuard(
+        [&]
+        {
+            aBody();
+            return S_OK;
+        },
+        [](const TComFailure& aFailure) { return ReturnComFailure(HostMessages::Source, aFailure); });
 }
 
 /// Hands a new reference to an out argument; E_POINTER for a null slot.
