@@ -1,6 +1,6 @@
 #include "host/storage/CellValue.h"
 
-#include "host/HostError.h"
+#include "host/storage/HostError.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/WideString.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/Error.h"
-#include "host/HostError.h"
-#include "host/HostMessages.h"
+#include "host/storage/HostError.h"
+#include "host/storage/HostMessages.h"
 #include "platform/Com.h"
 #include "platform/ComGuard.h"
 #include "platform/ErrorInfo.h"

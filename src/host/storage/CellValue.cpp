@@ -2,8 +2,8 @@
 
 #include "base/MessageFormat.h"
 #include "base/JsonWriter.h"
-#include "host/HostError.h"
-#include "host/HostMessages.h"
+#include "host/storage/HostError.h"
+#include "host/storage/HostMessages.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/WideString.h"
 

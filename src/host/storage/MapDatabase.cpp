@@ -2,8 +2,8 @@
 
 #include "base/MessageFormat.h"
 #include "host/storage/CellValue.h"
-#include "host/HostError.h"
-#include "host/HostMessages.h"
+#include "host/storage/HostError.h"
+#include "host/storage/HostMessages.h"
 #include "host/storage/LocalId.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/FileStream.h"
