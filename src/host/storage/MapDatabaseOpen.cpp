@@ -2,8 +2,8 @@
 #include "host/storage/MapDatabase.h"
 
 #include "base/MessageFormat.h"
-#include "host/HostError.h"
-#include "host/HostMessages.h"
+#include "host/storage/HostError.h"
+#include "host/storage/HostMessages.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
