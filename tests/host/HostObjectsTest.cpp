@@ -212,6 +212,44 @@ TEST_F(HostObjectsTest, AFailingCommitStoresNothingOfItsBatch)
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts"), 1);
 }
 
+TEST_F(HostObjectsTest, ConvexityIsStoredOnlyForPartsThatHaveIt)
+{
+    // Vertices inserted with convexity: from the first one on, from the second one on, never.
+    TComPtr<IOrbisMapObject> object;
+    OleCheck(Objects->AddObject(B(LayerId()).Get(), object.Out()));
+    TComPtr<IOrbisShapes> shapes;
+    OleCheck(object->get_Shapes(shapes.Out()));
+    TComPtr<IOrbisShape> shape;
+    OleCheck(shapes->Insert(-1, B(StyleId("Линии")).Get(), shape.Out()));
+    TComPtr<IOrbisContour> contour;
+    OleCheck(shape->get_Contour(contour.Out()));
+    const std::vector<std::vector<double>> convexities = {{0.5, 0, 0.25}, {0, -1, 0}, {0, 0, 0}};
+    for (const auto& values : convexities)
+    {
+        TComPtr<IOrbisContourPart> part;
+        OleCheck(contour->Insert(-1, part.Out()));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            OleCheck(part->InsertVertex(-1, static_cast<double>(i), 1, values[i]));
+    }
+    OleCheck(Objects->UpdateChanges());
+    TSqliteDatabase db(FileName(), false);
+    auto& rows = db.Prepare("SELECT convexity FROM orbis_parts ORDER BY idx");
+    for (const auto& values : convexities)
+    {
+        ASSERT_TRUE(rows.Step());
+        const bool expected = values != std::vector<double>{0, 0, 0};
+        ASSERT_EQ(!rows.IsNull(0), expected);
+        if (!expected)
+            continue;
+        const auto blob = rows.Blob(0);
+        ASSERT_EQ(blob.size(), values.size() * sizeof(double));
+        std::vector<double> stored(values.size());
+        std::memcpy(stored.data(), blob.data(), blob.size());
+        EXPECT_EQ(stored, values);
+    }
+    rows.Reset();
+}
+
 TEST_F(HostObjectsTest, AFailedImportLeavesNoTableRegistered)
 {
     // The import registers its table, then its first batch fails (a row another program stored

@@ -970,10 +970,10 @@ void TMapDatabase::InsertRows(const std::vector<const TObjectData*>& anObjects)
                     .BindInt64(at + 3, part.Closed ? 1 : 0)
                     .BindInt64(at + 4, static_cast<std::int64_t>(part.Coords.size() / 2))
                     .BindBlob(at + 5, BytesOf(part.Coords), false);
-                if (part.Convexity.empty())
+                if (!part.Convexity)
                     statement.BindNull(at + 6);
                 else
-                    statement.BindBlob(at + 6, BytesOf(part.Convexity), false);
+                    statement.BindBlob(at + 6, BytesOf(*part.Convexity), false);
                 parts.EndRow();
             }
         }
