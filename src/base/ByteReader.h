@@ -1,10 +1,9 @@
 #pragma once
 
+#include "base/ByteOrder.h"
 #include "base/Error.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 
@@ -18,13 +17,17 @@ class TByteReader
 public:
     explicit TByteReader(std::span<const std::uint8_t> aData) : FData(aData) {}
 
-    std::uint8_t ReadUInt8() { return static_cast<std::uint8_t>(Read(1, false)); }
-    std::uint16_t ReadUInt16LE() { return static_cast<std::uint16_t>(Read(2, false)); }
-    std::uint32_t ReadUInt32LE() { return static_cast<std::uint32_t>(Read(4, false)); }
-    std::int32_t ReadInt32LE() { return static_cast<std::int32_t>(Read(4, false)); }
-    std::int32_t ReadInt32BE() { return static_cast<std::int32_t>(Read(4, true)); }
-    std::int64_t ReadInt64LE() { return static_cast<std::int64_t>(Read(8, false)); }
-    double ReadDoubleLE() { return std::bit_cast<double>(Read(8, false)); }
+    std::uint8_t ReadUInt8() { return *Take(1); }
+    std::uint16_t ReadUInt16LE()
+    {
+        const std::uint8_t* bytes = Take(2);
+        return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    }
+    std::uint32_t ReadUInt32LE() { return LoadUInt32LE(Take(4)); }
+    std::int32_t ReadInt32LE() { return LoadInt32LE(Take(4)); }
+    std::int32_t ReadInt32BE() { return LoadInt32BE(Take(4)); }
+    std::int64_t ReadInt64LE() { return static_cast<std::int64_t>(LoadUInt64LE(Take(8))); }
+    double ReadDoubleLE() { return LoadDoubleLE(Take(8)); }
 
     std::span<const std::uint8_t> ReadBytes(std::size_t aSize)
     {
@@ -61,14 +64,12 @@ private:
                              " left");
     }
 
-    std::uint64_t Read(std::size_t aSize, bool aBigEndian)
+    const std::uint8_t* Take(std::size_t aSize)
     {
         Require(aSize);
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < aSize; ++i)
-            value |= std::uint64_t{FData[FPos + i]} << (8 * (aBigEndian ? aSize - 1 - i : i));
+        const std::uint8_t* bytes = FData.data() + FPos;
         FPos += aSize;
-        return value;
+        return bytes;
     }
 
     std::span<const std::uint8_t> FData;

@@ -1,5 +1,6 @@
 #include "dbf/Dbf.h"
 
+#include "base/ByteOrder.h"
 #include "base/Error.h"
 #include "base/JsonWriter.h"
 #include "dbf/DbfDateTime.h"
@@ -33,30 +34,6 @@ std::u16string UpperName(std::string_view aUtf8)
             c = static_cast<char16_t>(c - 0x50);
     }
     return text;
-}
-
-std::uint32_t ReadUInt32LE(const std::uint8_t* aBytes)
-{
-    return static_cast<std::uint32_t>(aBytes[0]) | static_cast<std::uint32_t>(aBytes[1]) << 8 |
-           static_cast<std::uint32_t>(aBytes[2]) << 16 | static_cast<std::uint32_t>(aBytes[3]) << 24;
-}
-
-std::uint32_t ReadUInt32BE(const std::uint8_t* aBytes)
-{
-    return static_cast<std::uint32_t>(aBytes[3]) | static_cast<std::uint32_t>(aBytes[2]) << 8 |
-           static_cast<std::uint32_t>(aBytes[1]) << 16 | static_cast<std::uint32_t>(aBytes[0]) << 24;
-}
-
-std::uint64_t ReadUInt64LE(const std::uint8_t* aBytes)
-{
-    return static_cast<std::uint64_t>(ReadUInt32LE(aBytes)) |
-           static_cast<std::uint64_t>(ReadUInt32LE(aBytes + 4)) << 32;
-}
-
-std::uint64_t ReadUInt64BE(const std::uint8_t* aBytes)
-{
-    return static_cast<std::uint64_t>(ReadUInt32BE(aBytes)) << 32 |
-           static_cast<std::uint64_t>(ReadUInt32BE(aBytes + 4));
 }
 
 bool IsDigit(char c)
@@ -343,10 +320,10 @@ TDbfValue TDbf::ReadValue(int aField) const
         if (isFoxPro)
         {
             value.Kind = TDbfValueKind::vkInteger;
-            value.Integer = static_cast<std::int32_t>(ReadUInt32LE(data));
+            value.Integer = static_cast<std::int32_t>(LoadUInt32LE(data));
             return value;
         }
-        const std::uint32_t bits = ReadUInt32BE(data);
+        const std::uint32_t bits = LoadUInt32BE(data);
         if (bits == 0)
             return value;
         value.Kind = TDbfValueKind::vkInteger;
@@ -355,7 +332,7 @@ TDbfValue TDbf::ReadValue(int aField) const
     }
     case 'O':
     {
-        const std::uint64_t bits = ReadUInt64BE(data);
+        const std::uint64_t bits = LoadUInt64BE(data);
         if (bits == 0)
             return value;
         value.Kind = TDbfValueKind::vkFloat;
@@ -364,14 +341,14 @@ TDbfValue TDbf::ReadValue(int aField) const
     }
     case 'Y':
         value.Kind = TDbfValueKind::vkCurrency;
-        value.Integer = static_cast<std::int64_t>(ReadUInt64LE(data));
+        value.Integer = static_cast<std::int64_t>(LoadUInt64LE(data));
         return value;
     case '@':
     {
-        if (ReadUInt32BE(data) == 0 || ReadUInt32BE(data + 4) == 0)
+        if (LoadUInt32BE(data) == 0 || LoadUInt32BE(data + 4) == 0)
             return value;
         // Milliseconds since 1 January of year 1 (counted from day 1), as a big-endian double.
-        const double milliseconds = std::bit_cast<double>(ReadUInt64BE(data));
+        const double milliseconds = std::bit_cast<double>(LoadUInt64BE(data));
         if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 1e15)
             return value;
         value.Kind = TDbfValueKind::vkDateTime;
@@ -381,8 +358,8 @@ TDbfValue TDbf::ReadValue(int aField) const
     case 'T':
         if (isFoxPro)
         {
-            const auto day = static_cast<std::int32_t>(ReadUInt32LE(data));
-            const auto milliseconds = static_cast<std::int32_t>(ReadUInt32LE(data + 4));
+            const auto day = static_cast<std::int32_t>(LoadUInt32LE(data));
+            const auto milliseconds = static_cast<std::int32_t>(LoadUInt32LE(data + 4));
             if (day == 0 && milliseconds == 0)
                 return value;
             value.Kind = TDbfValueKind::vkDateTime;
@@ -394,7 +371,7 @@ TDbfValue TDbf::ReadValue(int aField) const
         if (isFoxPro)
         {
             value.Kind = TDbfValueKind::vkFloat;
-            value.Number = std::bit_cast<double>(ReadUInt64LE(data));
+            value.Number = std::bit_cast<double>(LoadUInt64LE(data));
             return value;
         }
         return value;

@@ -11,6 +11,7 @@
 #include "platform/OleCheck.h"
 #include "platform/WideString.h"
 #include "shape/CodePageFile.h"
+#include "shape/ShapeNotes.h"
 #include "shape/OpenShapeFile.h"
 #include "shape/ShapeFile.h"
 #include "transform/CoordSpace.h"
@@ -54,10 +55,37 @@ TEncoding TImportSession::EncodingAfterCodePageFile(const std::string& aFileName
     return ApplyCodePageFile(aFileName, aCurrent);
 }
 
+std::optional<TEncoding> TImportSession::CodePageFileChoice(const std::string& aFileName)
+{
+    return ReadCodePageFile(aFileName).Encoding;
+}
+
 void TImportSession::SetEncoding(TEncoding anEncoding)
 {
     if (FShapeFile)
         FShapeFile->SetEncoding(anEncoding);
+}
+
+void TImportSession::SetCodePage(std::uint32_t aCodePage)
+{
+    if (FShapeFile)
+        FShapeFile->SetCodePage(aCodePage);
+}
+
+void TImportSession::SetImportZM(bool anImportZM)
+{
+    if (FShapeFile)
+        FShapeFile->SetImportZM(anImportZM);
+}
+
+TEncodingAdvice TImportSession::Advice() const
+{
+    return AdviseEncodingOfFile(ShapeFile().FileName());
+}
+
+std::vector<std::string> TImportSession::Notes() const
+{
+    return ShapeFileNotes(ShapeFile(), ShapeFile().ImportZM());
 }
 
 TComPtr<IOrbisDb> TImportSession::RequireDb() const

@@ -5,11 +5,14 @@
 #include "import/ImportSummary.h"
 #include "platform/ComPtr.h"
 #include "shape/Encoding.h"
+#include "shape/EncodingAdvisor.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace orbis
 {
@@ -61,8 +64,21 @@ public:
 
     /// The .cpg rule: the encoding the .cpg beside aFileName selects, otherwise aCurrent.
     static TEncoding EncodingAfterCodePageFile(const std::string& aFileName, TEncoding aCurrent);
+    /// The encoding the .cpg beside aFileName selects, if it selects one.
+    static std::optional<TEncoding> CodePageFileChoice(const std::string& aFileName);
     /// The code page the table's text is decoded with at the import.
     void SetEncoding(TEncoding anEncoding);
+    /// Any code page of CodePageChoices(); beyond the original three the table's bytes are decoded
+    /// straight to Unicode (TShapeFile::SetCodePage).
+    void SetCodePage(std::uint32_t aCodePage);
+    /// Whether records with Z or M import their X and Y as their 2D types (off: they are skipped).
+    void SetImportZM(bool anImportZM);
+    /// The encoding advisor's code page and reason for the open file (.cpg in any spelling, UTF-8
+    /// text, language byte, then the text's statistics).
+    TEncodingAdvice Advice() const;
+    /// The summary's notes on the open file: Z and M, a damaged index, the coordinate system,
+    /// fields sharing a host field, surplus rows (ShapeFileNotes).
+    std::vector<std::string> Notes() const;
 
     /// Whether the file's bounds lie within the project territory.
     bool FitsTerritory() const;

@@ -4,6 +4,10 @@
 #include "base/NumberFormat.h"
 #include "import/ImportMessages.h"
 #include "shape/CodePageFile.h"
+#include "shape/CodePageNames.h"
+#include "shape/EncodingAdvisor.h"
+#include "shape/Messages.h"
+#include "shape/ShapeNotes.h"
 #include "shape/CompanionFiles.h"
 #include "shape/OpenShapeFile.h"
 #include "shape/ShapeFile.h"
@@ -52,10 +56,12 @@ TImportSummary SummaryOf(const TShapeFile& aShapeFile)
     return summary;
 }
 
-std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEncoding)
+std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEncoding, bool anImportZM)
 {
     using namespace ImportMessages;
-    const TImportSummary summary = SummaryOf(*OpenShapeFileNamingFaults(aShpFileName, aDefaultEncoding));
+    const std::unique_ptr<TShapeFile> file = OpenShapeFileNamingFaults(aShpFileName, aDefaultEncoding);
+    const TImportSummary summary = SummaryOf(*file);
+    const std::optional<std::string> plainType = ShapeTypeName(PlainShapeType(summary.ShapeTypeCode));
     const TCodePageFile codePageFile = ReadCodePageFile(aShpFileName);
     const TEncoding encoding = codePageFile.Encoding.value_or(aDefaultEncoding);
 
@@ -64,13 +70,14 @@ std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEnc
     text << FileSizeCaption << ": " << summary.FileSize << '\n';
     text << FeatureCountCaption << ": " << summary.FeatureCount << '\n';
     text << ShapeTypeCaption << ": "
-         << summary.ShapeType.value_or(
-                FormatMessage(UnsupportedShapeType, {std::to_string(summary.ShapeTypeCode)}))
+         << (summary.ShapeType    ? *summary.ShapeType
+             : plainType ? *plainType + " (" + ShapeTypeFormatName(summary.ShapeTypeCode) + ")"
+                         : FormatMessage(UnsupportedShapeType, {std::to_string(summary.ShapeTypeCode)}))
          << '\n';
     text << FieldCountCaption << ": " << summary.FieldCount << '\n';
     text << BoundsCaption << ":\n";
     text << summary.XMin << '\n' << summary.YMin << '\n' << summary.XMax << '\n' << summary.YMax << '\n';
-    text << CodePageCaption << ' ';
+    text << ImportMessages::CodePageCaption << ' ';
     const std::string caption = EncodingCaption(encoding);
     const std::string codePageName = ExtractFileName(codePageFile.FileName);
     if (!codePageFile.Exists)
@@ -80,6 +87,10 @@ std::string ShapeInfoText(const std::string& aShpFileName, TEncoding aDefaultEnc
     else
         text << FormatMessage(CodePageNotRecognised, {caption, codePageName, codePageFile.FirstLine});
     text << '\n';
+    const TEncodingAdvice advice = AdviseEncodingOfFile(aShpFileName);
+    text << FormatMessage(SAdviceLine, {orbis::CodePageCaption(advice.CodePage), advice.Reason}) << '\n';
+    for (const std::string& note : ShapeFileNotes(*file, anImportZM))
+        text << note << '\n';
     return text.str();
 }
 

@@ -43,9 +43,14 @@ std::string BoundText(const char* aName, double aValue);
 ///     XMin<TAB>4
 ///     ...
 ///     Кодировка: UTF 8 (файл roads.cpg)
+///     Рекомендуемая кодировка: UTF 8 — файл roads.cpg называет кодировку "UTF-8"
 ///
-/// A file that cannot be opened is refused with an EError naming the file at fault.
+/// then the notes of ShapeFileNotes (Z and M, a damaged index, the coordinate system, fields that
+/// share a host field, surplus rows), one per line; anImportZM says whether Z and M records will
+/// be imported. A shape type with Z or M reads as its 2D name with the format's name after it
+/// ("Точечные (PointZ)"). A file that cannot be opened is refused with an EError naming the file
+/// at fault.
 std::string ShapeInfoText(const std::string& aShpFileName,
-                          TEncoding aDefaultEncoding = TEncoding::enWindows1251);
+                          TEncoding aDefaultEncoding = TEncoding::enWindows1251, bool anImportZM = false);
 
 } // namespace orbis

@@ -44,6 +44,8 @@ std::optional<char32_t> ConvertOneByte(iconv_t aConverter, std::uint8_t aByte)
     iconv(aConverter, nullptr, nullptr, nullptr, nullptr);
     if (iconv(aConverter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0)
         return std::nullopt;
+    // Pages with combining marks (1255, 1258) hold a base letter back until the next byte.
+    iconv(aConverter, nullptr, nullptr, &out, &outLeft);
     const std::size_t produced = sizeof output - outLeft;
     if (produced != 4)
         return std::nullopt;
@@ -152,12 +154,6 @@ std::optional<std::string> IconvNameOfCodePage(std::uint32_t aCodePage)
         return "UTF-8";
     case 20127:
         return "ASCII";
-    case 28591:
-        return "ISO-8859-1";
-    case 28592:
-        return "ISO-8859-2";
-    case 28595:
-        return "ISO-8859-5";
     case 20866:
         return "KOI8-R";
     case 21866:
@@ -177,6 +173,9 @@ std::optional<std::string> IconvNameOfCodePage(std::uint32_t aCodePage)
     default:
         break;
     }
+    // ISO-8859-1 to 16 (there is no part 12) are 28591 to 28606.
+    if (aCodePage >= 28591 && aCodePage <= 28606 && aCodePage != 28602)
+        return "ISO-8859-" + std::to_string(aCodePage - 28590);
     const std::string name = "CP" + std::to_string(aCodePage);
     iconv_t probe = iconv_open("UTF-8", name.c_str());
     if (probe == reinterpret_cast<iconv_t>(-1))

@@ -1,9 +1,9 @@
 #include "shape/BufferedReadStream.h"
 
+#include "base/ByteOrder.h"
 #include "base/Error.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace orbis
@@ -67,29 +67,21 @@ std::uint32_t TBufferedReadStream::ReadUInt32BE()
 {
     std::uint8_t bytes[4];
     ReadBuffer(bytes, sizeof bytes);
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+    return LoadUInt32BE(bytes);
 }
 
 std::int32_t TBufferedReadStream::ReadInt32LE()
 {
     std::uint8_t bytes[4];
     ReadBuffer(bytes, sizeof bytes);
-    return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
-                                     (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24));
+    return LoadInt32LE(bytes);
 }
 
 double TBufferedReadStream::ReadDoubleLE()
 {
     std::uint8_t bytes[8];
     ReadBuffer(bytes, sizeof bytes);
-    std::uint64_t bits = 0;
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(&bits, bytes, sizeof bits); // vertices are read by the million
-    else
-        for (int i = 7; i >= 0; --i)
-            bits = (bits << 8) | bytes[i];
-    return std::bit_cast<double>(bits);
+    return LoadDoubleLE(bytes);
 }
 
 void TBufferedReadStream::Seek(std::int64_t aPosition)

@@ -54,4 +54,44 @@ inline constexpr const char* STableRefused = "Таблица атрибутов 
 inline constexpr const char* SDamagedFile = "Файл \"%s\" или его индекс поврежден или обрезан (%s)";
 inline constexpr const char* SNotAShapeFile = "Файл \"%s\" не является Shape-файлом: %s";
 
+// The encoding advisor's reasons (shown after the advised code page's name).
+/// Filled with the .cpg's name and its first line.
+inline constexpr const char* SAdviceFromCodePageFile = "файл %s называет кодировку \"%s\"";
+/// Filled with the .cpg's name and its first line.
+inline constexpr const char* SAdviceCodePageFileUnknown = "файл %s: \"%s\" не распознан";
+inline constexpr const char* SAdviceUtf8Content = "текст таблицы записан в UTF-8";
+/// Filled with the language byte in hexadecimal.
+inline constexpr const char* SAdviceLanguageByte = "так указано в заголовке таблицы (байт языка %s)";
+/// Filled with the language byte in hexadecimal.
+inline constexpr const char* SAdviceLanguageByteUnknown = "байт языка %s таблицы не указывает известную кодировку";
+inline constexpr const char* SAdviceDetector = "так определено по тексту таблицы";
+inline constexpr const char* SAdviceNoEvidence = "кодировку не удалось определить, выбрана кодировка по умолчанию";
+inline constexpr const char* SAdviceAsciiOnly = "в тексте таблицы только латинские буквы и цифры, подойдет любая кодировка";
+/// Filled with the code page's caption.
+inline constexpr const char* SPreviewCaption = "Первые строки таблицы (кодировка %s):";
+/// Filled with the chosen code page's caption and the reason.
+inline constexpr const char* SAdviceChosen = "Кодировка: %s — %s";
+/// Filled with the advised code page's caption and the reason.
+inline constexpr const char* SAdviceLine = "Рекомендуемая кодировка: %s — %s";
+
+// Z and M shapes, damaged indexes, the coordinate system and the table: notes of the summary.
+/// Filled with the shape type's name.
+inline constexpr const char* SZmSkipped =
+    "Тип %s содержит Z или M: такие записи пропускаются (включите импорт Z и M, чтобы взять X и Y)";
+/// Filled with the shape type's name.
+inline constexpr const char* SZmAsPlain = "Тип %s содержит Z или M: импортируются X и Y, Z и M отбрасываются";
+inline constexpr const char* SMultiPatchUnsupported = "Тип MultiPatch не поддерживается: записи пропускаются";
+/// Filled with the record count found by walking the main file.
+inline constexpr const char* SIndexDamaged =
+    "Индекс .shx поврежден: число записей (%d) получено по записям основного файла";
+/// Filled with the coordinate system's name and its unit.
+inline constexpr const char* SCoordinateSystem = "Система координат: %s";
+inline constexpr const char* SCoordinateSystemUnits = "Система координат: %s, единицы: %s";
+/// Filled with the two table fields and the host field.
+inline constexpr const char* SFieldsShareHostField =
+    "Внимание: поля таблицы %s и %s записываются в одно поле \"%s\", остается значение второго";
+/// Filled with the row count and the record count.
+inline constexpr const char* SMoreRowsThanRecords =
+    "Внимание: в таблице атрибутов больше строк (%d), чем записей в файле (%d): лишние строки не импортируются";
+
 } // namespace orbis

@@ -1,5 +1,6 @@
 #include "shape/ShapeFile.h"
 
+#include "base/ByteOrder.h"
 #include "base/InternalError.h"
 #include "base/MessageFormat.h"
 #include "base/NumberFormat.h"
@@ -9,10 +10,12 @@
 #include "platform/OleCheck.h"
 #include "platform/Variant.h"
 #include "platform/WideString.h"
+#include "shape/CodePageNames.h"
 #include "shape/CompanionFiles.h"
 #include "shape/Messages.h"
 #include "shape/TextCompare.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -37,6 +40,9 @@ bool IsSupportedShapeType(std::int32_t aType)
     return aType == 1 || aType == 3 || aType == 5 || aType == 8;
 }
 
+// The smallest record: its header and the shape type.
+constexpr std::int32_t MinContentWords = 2;
+
 std::string Str(std::int64_t aValue)
 {
     return std::to_string(aValue);
@@ -46,8 +52,7 @@ std::uint32_t ReadUInt32BE(TFileStream& aStream)
 {
     std::uint8_t bytes[4];
     aStream.ReadBuffer(bytes, sizeof bytes);
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+    return LoadUInt32BE(bytes);
 }
 
 /// The bit-pattern tests of the format's readers: exponent all ones, fraction zero or not.
@@ -132,6 +137,27 @@ void TShapeFile::SetEncoding(TEncoding aValue)
 {
     FEncoding = aValue;
     FCodePage = CodePageOfEncoding(aValue);
+    FDirectDecoding = false;
+}
+
+void TShapeFile::SetCodePage(std::uint32_t aCodePage)
+{
+    switch (aCodePage)
+    {
+    case 1251:
+        SetEncoding(TEncoding::enWindows1251);
+        return;
+    case 866:
+        SetEncoding(TEncoding::enMsDos866);
+        return;
+    case CpUtf8:
+        SetEncoding(TEncoding::enUtf8);
+        return;
+    default:
+        FEncoding = TEncoding::enWindows1251;
+        FCodePage = aCodePage;
+        FDirectDecoding = true;
+    }
 }
 
 void TShapeFile::ReadFeatureCount()
@@ -151,8 +177,53 @@ void TShapeFile::ReadFeatureCount()
         lastOffsetWords = ReadUInt32BE(index);
     }
     // In 64 bits: offsets of files of 2 to 4 GB do not fit a signed 32-bit byte count.
-    FStream->Seek(2 * static_cast<std::int64_t>(lastOffsetWords));
+    const std::int64_t lastOffset = 2 * static_cast<std::int64_t>(lastOffsetWords);
+    if (!IsRecordHeaderAt(lastOffset))
+    {
+        // The index lies (cut short, or written for another version of the main file); the main
+        // file's own record headers still say how many records it holds.
+        FIndexDamaged = true;
+        FFeatureCount = CountRecordsByWalking();
+        return;
+    }
+    FStream->Seek(lastOffset);
     FFeatureCount = FStream->ReadInt32BE();
+}
+
+bool TShapeFile::IsRecordHeaderAt(std::int64_t anOffset)
+{
+    // A record cut short by the file's end is still a record: the loop reads what is there and
+    // says where the file ends.
+    const std::int64_t size = FStream->Size();
+    if (anOffset < ShpHeaderSize || anOffset + 8 > size)
+        return false;
+    FStream->Seek(anOffset);
+    const std::int32_t number = FStream->ReadInt32BE();
+    const std::int32_t contentWords = FStream->ReadInt32BE();
+    if (number <= 0 || contentWords < MinContentWords)
+        return false;
+    if (anOffset + 12 > size)
+        return true;
+    const std::int32_t shapeType = FStream->ReadInt32LE();
+    return shapeType == 0 || PlainShapeType(shapeType) != 0 || shapeType == 31;
+}
+
+std::int32_t TShapeFile::CountRecordsByWalking()
+{
+    const std::int64_t size = FStream->Size();
+    std::int32_t count = 0;
+    std::int64_t offset = ShpHeaderSize;
+    while (offset + 8 <= size && count < std::numeric_limits<std::int32_t>::max())
+    {
+        FStream->Seek(offset + 4);
+        const std::int32_t contentWords = FStream->ReadInt32BE();
+        const std::int64_t next = offset + 8 + 2 * static_cast<std::int64_t>(contentWords);
+        if (contentWords < MinContentWords || next > size)
+            break;
+        ++count;
+        offset = next;
+    }
+    return count;
 }
 
 void TShapeFile::OpenTable()
@@ -237,8 +308,10 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
             stopAtEnd();
             break;
         }
-        const std::int32_t shapeType = FStream->ReadInt32LE();
-        FRecordContentEnd = recordEnd;
+        const std::int32_t storedType = FStream->ReadInt32LE();
+        // Z and M follow X and Y in every type that has them, so the 2D reading takes X and Y
+        // and the seek to the record's end drops the rest.
+        const std::int32_t shapeType = FImportZM && HasZOrM(storedType) ? PlainShapeType(storedType) : storedType;
         ++recordIndex;
 
         if (IsSupportedShapeType(shapeType))
@@ -254,21 +327,11 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
                 OleCheck(FMapObjects->AddObject(layerIdArgument.Get(), object.Out()));
                 try
                 {
-                    switch (shapeType)
-                    {
-                    case 1:
-                        ImportPoint(object.Get(), aStyleID, aCoordSpace);
-                        break;
-                    case 3:
-                        ImportParts(object.Get(), aStyleID, aCoordSpace, false);
-                        break;
-                    case 5:
-                        ImportParts(object.Get(), aStyleID, aCoordSpace, true);
-                        break;
-                    default:
-                        ImportMultiPoint(object.Get(), aStyleID, aCoordSpace);
-                        break;
-                    }
+                    // The record's bytes are decoded whole before the host hears of its geometry.
+                    FRecordBytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(recordEnd - FStream->Position(), 0)));
+                    FStream->ReadBuffer(FRecordBytes.data(), FRecordBytes.size());
+                    FDecoder.Decode(shapeType, FRecordBytes, 2 * static_cast<std::int64_t>(contentLength));
+                    WriteGeometry(object.Get(), aStyleID, aCoordSpace, shapeType == 5);
                     WriteValues(object.Get(), semTable.Get(), fieldMap, rowExists);
                     ++FImportedCount;
                 }
@@ -287,7 +350,7 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
         }
         else
             WriteLine(FormatMessage(SUnknownShapeType,
-                                    {Str(recordNumber), Str(contentLength - 2), Str(shapeType)}));
+                                    {Str(recordNumber), Str(contentLength - 2), Str(storedType)}));
 
         FStream->Seek(recordEnd);
     }
@@ -311,13 +374,6 @@ void TShapeFile::CommitChanges()
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
-void TShapeFile::RequireContent(std::int64_t aBytes) const
-{
-    const std::int64_t contentBytes = FRecordContentEnd - FStream->Position();
-    if (aBytes > contentBytes)
-        throw EError(FormatMessage(SRecordTooShort, {Str(contentBytes + 4), Str(aBytes + 4)}));
-}
-
 TComPtr<IOrbisContour> TShapeFile::CreateContour(IOrbisMapObject* anObject, const std::string& aStyleID)
 {
     TComPtr<IOrbisShapes> shapes;
@@ -329,14 +385,6 @@ TComPtr<IOrbisContour> TShapeFile::CreateContour(IOrbisMapObject* anObject, cons
     return contour;
 }
 
-TDPoint TShapeFile::ReadPoint()
-{
-    TDPoint point;
-    point.X = FStream->ReadDoubleLE();
-    point.Y = FStream->ReadDoubleLE();
-    return point;
-}
-
 void TShapeFile::AddVertex(IOrbisContourPart* aPart, const TDPoint& aPoint, const TCoordSpace& aSpace)
 {
     CheckCoord(aPoint, SCheckSourceCoord);
@@ -345,74 +393,24 @@ void TShapeFile::AddVertex(IOrbisContourPart* aPart, const TDPoint& aPoint, cons
     OleCheck(aPart->InsertVertex(-1, mapped.X, mapped.Y, 0.0));
 }
 
-void TShapeFile::ImportPoint(IOrbisMapObject* anObject, const std::string& aStyleID,
-                             const TCoordSpace& aSpace)
+void TShapeFile::WriteGeometry(IOrbisMapObject* anObject, const std::string& aStyleID,
+                               const TCoordSpace& aSpace, bool aPolygon)
 {
-    RequireContent(16);
     const TComPtr<IOrbisContour> contour = CreateContour(anObject, aStyleID);
-    TComPtr<IOrbisContourPart> part;
-    OleCheck(contour->Insert(-1, part.Out()));
-    AddVertex(part.Get(), ReadPoint(), aSpace);
-}
-
-void TShapeFile::ImportMultiPoint(IOrbisMapObject* anObject, const std::string& aStyleID,
-                                  const TCoordSpace& aSpace)
-{
-    RequireContent(36);
-    FStream->Seek(FStream->Position() + 32); // the record's bounding box is not used
-    const std::int32_t pointCount = FStream->ReadInt32LE();
-    const std::int64_t contentBytes = FRecordContentEnd - FStream->Position();
-    if (pointCount < 0 || 16 * static_cast<std::int64_t>(pointCount) > contentBytes)
-        throw EError(FormatMessage(SBadPointCount, {Str(pointCount), Str(contentBytes + 40)}));
-    const TComPtr<IOrbisContour> contour = CreateContour(anObject, aStyleID);
-    TComPtr<IOrbisContourPart> part;
-    OleCheck(contour->Insert(-1, part.Out()));
-    for (std::int32_t i = 0; i < pointCount; ++i)
-        AddVertex(part.Get(), ReadPoint(), aSpace);
-}
-
-void TShapeFile::ImportParts(IOrbisMapObject* anObject, const std::string& aStyleID,
-                             const TCoordSpace& aSpace, bool aPolygon)
-{
-    RequireContent(40);
-    FStream->Seek(FStream->Position() + 32); // the record's bounding box is not used
-    const std::int32_t partCount = FStream->ReadInt32LE();
-    const std::int32_t pointCount = FStream->ReadInt32LE();
-    const std::int64_t contentBytes = FRecordContentEnd - FStream->Position();
-    // Check the counts against the record's own length before anything is allocated from them.
-    if (partCount < 0 || pointCount < 0 ||
-        4 * static_cast<std::int64_t>(partCount) + 16 * static_cast<std::int64_t>(pointCount) > contentBytes)
-        throw EError(FormatMessage(SBadPartCount, {Str(partCount), Str(pointCount), Str(contentBytes + 44)}));
-    std::vector<std::int32_t> partStarts(static_cast<std::size_t>(partCount));
-    for (std::int32_t k = 0; k < partCount; ++k)
+    for (std::size_t k = 0; k < FDecoder.PartCount(); ++k)
     {
-        const std::int32_t start = FStream->ReadInt32LE();
-        // Points are read in sequence; start indices that are in range and never go back make
-        // the parts take at most the record's own points.
-        if (start < 0 || start > pointCount || (k > 0 && start < partStarts[static_cast<std::size_t>(k - 1)]))
-            throw EError(FormatMessage(SBadPartStart, {Str(k), Str(start), Str(pointCount)}));
-        partStarts[static_cast<std::size_t>(k)] = start;
-    }
-
-    const TComPtr<IOrbisContour> contour = CreateContour(anObject, aStyleID);
-    for (std::int32_t k = 0; k < partCount; ++k)
-    {
-        const std::int32_t start = partStarts[static_cast<std::size_t>(k)];
-        const std::int32_t end =
-            k + 1 < partCount ? partStarts[static_cast<std::size_t>(k + 1)] - 1 : pointCount - 1;
+        const std::span<const TDPoint> points = FDecoder.Part(k);
         TComPtr<IOrbisContourPart> part;
         OleCheck(contour->Insert(-1, part.Out()));
-        TDPoint first;
-        for (std::int32_t j = start; j <= end; ++j)
+        for (std::size_t j = 0; j < points.size(); ++j)
         {
-            const TDPoint point = ReadPoint();
-            if (j == start)
-                first = point;
             // A ring's last point is left to the host's closing only when it repeats the first
             // one; a ring stored open keeps all its points.
-            if (aPolygon && j == end && (j == start || (point.X == first.X && point.Y == first.Y)))
+            const bool last = j + 1 == points.size();
+            if (aPolygon && last &&
+                (j == 0 || (points[j].X == points.front().X && points[j].Y == points.front().Y)))
                 continue;
-            AddVertex(part.Get(), point, aSpace);
+            AddVertex(part.Get(), points[j], aSpace);
         }
         if (aPolygon)
             OleCheck(part->SetClosed(VARIANT_TRUE));
@@ -497,7 +495,9 @@ TComPtr<IOrbisSemTable> TShapeFile::PrepareSemTable(const std::string& aLayerId,
                                                     TImportFieldInfoArray& aFieldMap)
 {
     FTable->Open();
-    FTable->SetUseCodePage(FCodePage);
+    // A code page beyond the original three is decoded by DecodeText from the bytes themselves:
+    // with the ANSI code page as the working one, the reader passes them through unchanged.
+    FTable->SetUseCodePage(TableReaderCodePage(FCodePage));
     FTable->First();
 
     const std::string baseName = ChangeFileExt(ExtractFileName(FFileName), "");
@@ -696,11 +696,58 @@ TVariant TShapeFile::FieldValue(TFieldType aKind, const TDbfValue& aValue) const
 
 std::string TShapeFile::DecodeText(const std::string& aText) const
 {
+    if (FDirectDecoding)
+        return DecodeTableText(aText, FCodePage);
     if (FEncoding != TEncoding::enUtf8)
         return aText;
     // The table reader hands UTF-8 bytes over as ANSI text: turn them back into bytes and read
     // those as UTF-8; an invalid sequence becomes U+FFFD.
     return Utf16ToUtf8(Utf8ToUtf16(Utf8ToAnsi(aText)));
+}
+
+std::int32_t PlainShapeType(std::int32_t aShapeType)
+{
+    switch (aShapeType)
+    {
+    case 1:
+    case 11:
+    case 21:
+        return 1;
+    case 3:
+    case 13:
+    case 23:
+        return 3;
+    case 5:
+    case 15:
+    case 25:
+        return 5;
+    case 8:
+    case 18:
+    case 28:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+bool HasZOrM(std::int32_t aShapeType)
+{
+    return aShapeType > 10 && aShapeType != PlainShapeType(aShapeType) &&
+           (PlainShapeType(aShapeType) != 0 || aShapeType == 31);
+}
+
+std::string ShapeTypeFormatName(std::int32_t aShapeType)
+{
+    static const char* const plain[] = {"Point", "PolyLine", "Polygon", "MultiPoint"};
+    const std::int32_t base = PlainShapeType(aShapeType);
+    if (aShapeType == 0)
+        return "Null";
+    if (aShapeType == 31)
+        return "MultiPatch";
+    if (base == 0)
+        return std::to_string(aShapeType);
+    const char* name = plain[base == 1 ? 0 : base == 3 ? 1 : base == 5 ? 2 : 3];
+    return std::string(name) + (aShapeType > 20 ? "M" : aShapeType > 10 ? "Z" : "");
 }
 
 } // namespace orbis

@@ -7,6 +7,7 @@
 #include "platform/WideString.h"
 #include "shape/BufferedReadStream.h"
 #include "shape/Encoding.h"
+#include "shape/RecordDecoder.h"
 #include "transform/CoordSpace.h"
 
 #include <cstdint>
@@ -72,6 +73,19 @@ public:
     /// Also sets the code page handed to the table reader at the next import (1251, 866, 65001).
     void SetEncoding(TEncoding aValue);
     std::uint32_t CodePage() const { return FCodePage; }
+    /// Any code page of CodePageChoices(): 1251, 866 and 65001 act as SetEncoding does; any other
+    /// one is decoded straight from the table's bytes to Unicode, without the detour through the
+    /// ANSI code page that would turn letters it lacks into '?'. Takes effect at the next import.
+    void SetCodePage(std::uint32_t aCodePage);
+
+    /// Whether records with Z or M (types 11, 13, 15, 18, 21, 23, 25, 28) import their X and Y
+    /// like their 2D types, their Z and M dropped. Off by default: they are skipped with a log
+    /// line each. MultiPatch (31) is skipped either way.
+    bool ImportZM() const { return FImportZM; }
+    void SetImportZM(bool aValue) { FImportZM = aValue; }
+    /// Whether the last .shx entry did not lead to a record of the main file, so that the record
+    /// count came from walking the main file's record headers.
+    bool IndexDamaged() const { return FIndexDamaged; }
 
     /// Runs the import into the style aStyleID (see the class comment). aNotify, when set, is
     /// called after each record of a supported type with ProcessedCount already counting it.
@@ -121,6 +135,8 @@ private:
     struct TRecordBounds;
 
     void ReadFeatureCount();
+    bool IsRecordHeaderAt(std::int64_t anOffset);
+    std::int32_t CountRecordsByWalking();
     void OpenTable();
     void ReadFieldCount();
     void WriteLine(const std::string& aText);
@@ -139,15 +155,12 @@ private:
     TVariant FieldValue(TFieldType aKind, const TDbfValue& aValue) const;
     std::string DecodeText(const std::string& aText) const;
 
-    void ImportPoint(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace);
-    void ImportMultiPoint(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace);
-    void ImportParts(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace,
-                     bool aPolygon);
+    /// Writes the decoded record to the host: one shape of the style, one contour part a record
+    /// part, every vertex checked and mapped; a polygon's parts are closed.
+    void WriteGeometry(IOrbisMapObject* anObject, const std::string& aStyleID, const TCoordSpace& aSpace,
+                       bool aPolygon);
     TComPtr<IOrbisContour> CreateContour(IOrbisMapObject* anObject, const std::string& aStyleID);
-    TDPoint ReadPoint();
     void AddVertex(IOrbisContourPart* aPart, const TDPoint& aPoint, const TCoordSpace& aSpace);
-    /// Raises when the current record has fewer than aBytes bytes left.
-    void RequireContent(std::int64_t aBytes) const;
 
     TComPtr<IOrbisDb> FOrbisDb;
     TComPtr<IOrbisMapObjects> FMapObjects;
@@ -169,8 +182,20 @@ private:
     std::int32_t FProcessedCount = 0;
 
     // State of the record being imported.
-    std::int64_t FRecordContentEnd = 0; ///< file position where the current record ends
+    std::vector<std::uint8_t> FRecordBytes; ///< the current record's content after its type
+    TShapeRecordDecoder FDecoder;
     bool FTableTooShortLogged = false;
+    bool FImportZM = false;
+    bool FIndexDamaged = false;
+    bool FDirectDecoding = false; ///< FCodePage is none of the original three
 };
+
+/// The 2D type whose X and Y a Z or M type carries (11 and 21 give 1, 13 and 23 give 3, 15 and 25
+/// give 5, 18 and 28 give 8); the type itself for the 2D types; 0 for any other type.
+std::int32_t PlainShapeType(std::int32_t aShapeType);
+/// Whether the type carries Z or M values (11, 13, 15, 18, 21, 23, 25, 28, 31).
+bool HasZOrM(std::int32_t aShapeType);
+/// The format's name of a shape type ("PolygonZ", "MultiPatch"); the number for an unknown one.
+std::string ShapeTypeFormatName(std::int32_t aShapeType);
 
 } // namespace orbis

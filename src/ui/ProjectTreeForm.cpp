@@ -8,7 +8,6 @@
 #include "ui/FindInTreeView.h"
 #include "ui/IDHolderList.h"
 #include "ui/Messages.h"
-#include "ui/WizardMessages.h"
 
 #include <QAction>
 #include <QEvent>

@@ -6,9 +6,13 @@
 #include "platform/CodePages.h"
 #include "platform/FileStream.h"
 #include "platform/OleCheck.h"
+#include "base/MessageFormat.h"
 #include "import/ImportMessages.h"
 #include "import/ImportSession.h"
+#include "shape/CodePageNames.h"
 #include "shape/CompanionFiles.h"
+#include "shape/EncodingAdvisor.h"
+#include "shape/Messages.h"
 #include "shape/ShapeFile.h"
 #include "transform/CoordSpace.h"
 #include "transform/TransformData.h"
@@ -18,7 +22,7 @@
 #include "ui/Messages.h"
 #include "ui/Progress.h"
 #include "ui/ProjectTreeForm.h"
-#include "ui/WizardMessages.h"
+#include "ui/TablePreviewDialog.h"
 #include "ui/WizardRules.h"
 
 #include <QCheckBox>
@@ -129,9 +133,31 @@ void TShapeFileForm::BuildControls()
     auto* encodingLabel = new QLabel(Tr(ImportMessages::CodePageCaption));
     CodePageComboBox = new QComboBox;
     CodePageComboBox->setObjectName("CodePageComboBox");
-    CodePageComboBox->addItems({"Windows 1251", "MS DOS 866", "UTF 8"});
+    // The original three keep items 0 to 2; the other code pages follow them.
+    for (const TCodePageChoice& choice : CodePageChoices())
+        CodePageComboBox->addItem(Tr(choice.Caption));
+    CodePageComboBox->setMaxVisibleItems(16);
     CodePageComboBox->setCurrentIndex(0);
     encodingLabel->setBuddy(CodePageComboBox);
+    PreviewBtn = new QPushButton(Tr(MsgPreviewTable));
+    PreviewBtn->setObjectName("PreviewBtn");
+    AdviceLabel = new QLabel;
+    AdviceLabel->setObjectName("AdviceLabel");
+    AdviceLabel->setWordWrap(true);
+    ApplyAdviceBtn = new QPushButton(Tr(MsgApplyAdvice));
+    ApplyAdviceBtn->setObjectName("ApplyAdviceBtn");
+    ApplyAdviceBtn->setEnabled(false);
+    ImportZMCheckBox = new QCheckBox(Tr(MsgImportZM));
+    ImportZMCheckBox->setObjectName("ImportZMCheckBox");
+    NotesLabel = new QLabel;
+    NotesLabel->setObjectName("NotesLabel");
+    NotesLabel->setWordWrap(true);
+    auto* codePageRow = new QHBoxLayout;
+    codePageRow->addWidget(CodePageComboBox, 1);
+    codePageRow->addWidget(PreviewBtn);
+    auto* adviceRow = new QHBoxLayout;
+    adviceRow->addWidget(AdviceLabel, 1);
+    adviceRow->addWidget(ApplyAdviceBtn);
     auto* fileRow = new QHBoxLayout;
     fileRow->setSpacing(2);
     fileRow->addWidget(FileNameEdit, 1);
@@ -141,7 +167,10 @@ void TShapeFileForm::BuildControls()
     page1->addLayout(fileRow);
     page1->addWidget(GroupBox);
     page1->addWidget(encodingLabel);
-    page1->addWidget(CodePageComboBox);
+    page1->addLayout(codePageRow);
+    page1->addLayout(adviceRow);
+    page1->addWidget(ImportZMCheckBox);
+    page1->addWidget(NotesLabel);
     page1->addStretch(1);
 
     // Page 2: the style, the error-log switch and the transformation.
@@ -189,10 +218,10 @@ void TShapeFileForm::BuildControls()
     NextBtn->setObjectName("NextBtn");
     CloseBtn = new QPushButton(Tr(MsgClose));
     CloseBtn->setObjectName("CloseBtn");
-    for (QPushButton* button : {PrevBtn, NextBtn, CloseBtn, BrowseBtn, SelectStyleButton})
+    for (QPushButton* button : {PrevBtn, NextBtn, CloseBtn, BrowseBtn, SelectStyleButton, PreviewBtn, ApplyAdviceBtn})
     {
         button->setAutoDefault(false);
-        if (button != BrowseBtn && button != SelectStyleButton)
+        if (button == PrevBtn || button == NextBtn || button == CloseBtn)
             button->setMinimumWidth(70);
     }
     auto* buttons = new QHBoxLayout;
@@ -220,6 +249,18 @@ void TShapeFileForm::BuildControls()
     connect(BrowseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { BrowseBtnClick(); }); });
     connect(CodePageComboBox, &QComboBox::activated, this,
             [this] { Guarded([this] { CodePageComboBoxChange(); }); });
+    connect(ApplyAdviceBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ApplyAdvice(); }); });
+    connect(PreviewBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ShowTablePreview(); }); });
+    connect(ImportZMCheckBox, &QCheckBox::toggled, this,
+            [this]
+            {
+                Guarded(
+                    [this]
+                    {
+                        FSession->SetImportZM(ImportZMCheckBox->isChecked());
+                        RefreshNotes();
+                    });
+            });
     connect(SelectStyleButton, &QPushButton::clicked, this,
             [this] { Guarded([this] { SelectStyleButtonClick(); }); });
     connect(PrevBtn, &QPushButton::clicked, this, [this] { Guarded([this] { PrevBtnClick(); }); });
@@ -264,6 +305,44 @@ TEncoding TShapeFileForm::GetEncoding() const
     return EncodingOfItemIndex(CodePageComboBox->currentIndex());
 }
 
+std::uint32_t TShapeFileForm::GetCodePage() const
+{
+    const int index = CodePageComboBox->currentIndex();
+    const auto& choices = CodePageChoices();
+    if (index < 0 || index >= static_cast<int>(choices.size()))
+        return 1251;
+    return choices[static_cast<std::size_t>(index)].CodePage;
+}
+
+void TShapeFileForm::ApplyAdvice()
+{
+    const auto& choices = CodePageChoices();
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].CodePage == FAdvisedCodePage)
+            CodePageComboBox->setCurrentIndex(static_cast<int>(i));
+    CodePageComboBoxChange();
+}
+
+void TShapeFileForm::ShowTablePreview()
+{
+    if (!FSession->IsOpen())
+        throw EError(MsgNoFileName);
+    if (!PreviewDialog)
+        PreviewDialog = new TTablePreviewDialog(this);
+    PreviewDialog->ShowTable(FSession->ShapeFile().FileName(), GetCodePage());
+    PreviewDialog->show();
+    PreviewDialog->raise();
+}
+
+void TShapeFileForm::RefreshNotes()
+{
+    QStringList lines;
+    if (FSession->IsOpen())
+        for (const std::string& note : FSession->Notes())
+            lines << FromStd(note);
+    NotesLabel->setText(lines.join('\n'));
+}
+
 void TShapeFileForm::UpdateButtons(bool aFinished)
 {
     if (aFinished)
@@ -306,6 +385,13 @@ bool TShapeFileForm::OpenShapeFile(const QString& aFileName)
     XMaxLabel->setText(FromStd(summary.XMax));
     YMinLabel->setText(FromStd(summary.YMin));
     YMaxLabel->setText(FromStd(summary.YMax));
+    FSession->SetImportZM(ImportZMCheckBox->isChecked());
+    FSession->SetCodePage(GetCodePage());
+    const TEncodingAdvice advice = FSession->Advice();
+    FAdvisedCodePage = advice.CodePage;
+    AdviceLabel->setText(FromStd(FormatMessage(SAdviceLine, {CodePageCaption(advice.CodePage), advice.Reason})));
+    ApplyAdviceBtn->setEnabled(true);
+    RefreshNotes();
     return true;
 }
 
@@ -314,14 +400,18 @@ void TShapeFileForm::ApplyCodePageFile()
     const std::string fileName = ToStd(FileNameEdit->text());
     if (ExtractFileName(fileName).empty())
         return;
-    CodePageComboBox->setCurrentIndex(
-        ItemIndexOfEncoding(TImportSession::EncodingAfterCodePageFile(fileName, GetEncoding())));
+    // Only a choice the .cpg makes moves the box: a code page beyond the first three picked by
+    // hand stays otherwise.
+    if (const auto chosen = TImportSession::CodePageFileChoice(fileName))
+        CodePageComboBox->setCurrentIndex(ItemIndexOfEncoding(*chosen));
     CodePageComboBoxChange();
 }
 
 void TShapeFileForm::CodePageComboBoxChange()
 {
-    FSession->SetEncoding(GetEncoding());
+    FSession->SetCodePage(GetCodePage());
+    if (FSession->IsOpen() && PreviewDialog && PreviewDialog->isVisible())
+        PreviewDialog->ShowTable(FSession->ShapeFile().FileName(), GetCodePage());
 }
 
 void TShapeFileForm::SelectStyleButtonClick()

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ class TFileVersion;
 class TProgress;
 class TImportSession;
 class TShapeFile;
+class TTablePreviewDialog;
 class TTransformControl;
 class TZ7CustomAddon;
 
@@ -62,6 +64,12 @@ public:
     /// Applies the .cpg beside the file in FileNameEdit to the code page (see CodePageFile.h).
     void ApplyCodePageFile();
     TEncoding GetEncoding() const;
+    /// The code page of the box's item (any of CodePageChoices(); 1251 without a selection).
+    std::uint32_t GetCodePage() const;
+    /// Selects the encoding advisor's code page in the box, as its "Применить" button does.
+    void ApplyAdvice();
+    /// Opens (or brings up) the table preview with the chosen code page.
+    void ShowTablePreview();
 
 protected:
     void reject() override;
@@ -70,6 +78,7 @@ private:
     void FormCreate();
     void BrowseBtnClick();
     void CodePageComboBoxChange();
+    void RefreshNotes();
     void SelectStyleButtonClick();
     void PrevBtnClick();
     void NextBtnClick();
@@ -111,6 +120,13 @@ private:
     QLabel* YMinLabel;
     QLabel* YMaxLabel;
     QComboBox* CodePageComboBox;
+    QLabel* AdviceLabel;
+    QPushButton* ApplyAdviceBtn;
+    QPushButton* PreviewBtn;
+    QCheckBox* ImportZMCheckBox;
+    QLabel* NotesLabel;
+    TTablePreviewDialog* PreviewDialog = nullptr;
+    std::uint32_t FAdvisedCodePage = 0;
     QPushButton* SelectStyleButton;
     QCheckBox* WriteErrorCheckBox;
     TTransformControl* TransformControl;

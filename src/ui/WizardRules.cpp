@@ -1,7 +1,7 @@
 #include "ui/WizardRules.h"
 
 #include "base/MessageFormat.h"
-#include "ui/WizardMessages.h"
+#include "ui/Messages.h"
 
 
 namespace orbis

@@ -96,40 +96,50 @@ TEST(CellValueTest, TextIsStoredAsUtf8WhateverItsCharacters)
     VariantClear(&value);
 }
 
-TEST(CellValueTest, RefusesValuesThatDoNotFitTheField)
+TEST(CellValueTest, KeepsValuesOfAnotherKindAsSqliteDoes)
 {
-    TVariant word = TVariant::FromUtf8("abc");
+    // Two table fields of different kinds may go to one host field (ID and ID_): the value the
+    // field's type does not take is stored in its own kind rather than refused.
+    const TVariant word = TVariant::FromUtf8("abc");
+    const TVariant decimal = TVariant::FromUtf8("2.5");
     const struct
     {
         VARIANT Value;
         std::int32_t Type;
+        TCellValue::TKind Kind;
+        std::string Text;
+        std::int64_t Integer;
+        double Real;
     } cases[] = {
-        {word.Pass(), oftInteger},
-        {TVariant::FromDouble(2.5).Pass(), oftInteger},
-        {word.Pass(), oftFloat},
-        {word.Pass(), oftDate},
-        {TVariant::FromDouble(1e300).Pass(), oftDateTime},
-        {TVariant::FromDouble(1.0).Pass(), oftBoolean},
-        {TVariant::FromInt32(1).Pass(), oftBinary},
+        {word.Pass(), oftInteger, TCellValue::cvText, "abc", 0, 0},
+        {decimal.Pass(), oftInteger, TCellValue::cvReal, "", 0, 2.5},
+        {TVariant::FromDouble(2.5).Pass(), oftInteger, TCellValue::cvReal, "", 0, 2.5},
+        {word.Pass(), oftFloat, TCellValue::cvText, "abc", 0, 0},
+        {word.Pass(), oftDate, TCellValue::cvText, "abc", 0, 0},
+        {TVariant::FromDouble(1.0).Pass(), oftBoolean, TCellValue::cvReal, "", 0, 1.0},
+        {TVariant::FromInt32(1).Pass(), oftBinary, TCellValue::cvInteger, "", 1, 0},
+        {TVariant::FromDate(36000.5).Pass(), oftString, TCellValue::cvText, "1998-07-24T12:00:00.000", 0, 0},
+        {TVariant::FromBool(true).Pass(), oftFloat, TCellValue::cvInteger, "", 1, 0},
     };
     for (const auto& c : cases)
     {
-        try
-        {
-            CellFromVariant(c.Value, c.Type, "POP");
-            ADD_FAILURE() << "type " << c.Type << " accepted";
-        }
-        catch (const EHostError& e)
-        {
-            EXPECT_EQ(e.Code(), DISP_E_TYPEMISMATCH);
-        }
+        const TCellValue cell = CellFromVariant(c.Value, c.Type, "POP");
+        EXPECT_EQ(cell.Kind, c.Kind) << c.Type;
+        EXPECT_EQ(cell.Text, c.Text) << c.Type;
+        EXPECT_EQ(cell.Integer, c.Integer) << c.Type;
+        EXPECT_EQ(cell.Real, c.Real) << c.Type;
     }
+}
+
+TEST(CellValueTest, RefusesOnlyDatesOutsideTheCalendar)
+{
     try
     {
-        CellFromVariant(word.Pass(), oftInteger, "POP");
+        CellFromVariant(TVariant::FromDouble(1e300).Pass(), oftDateTime, "POP");
+        ADD_FAILURE() << "accepted";
     }
     catch (const EHostError& e)
     {
-        EXPECT_STREQ(e.what(), "Значение нельзя записать в поле \"POP\": несовместимый тип");
+        EXPECT_EQ(e.Code(), DISP_E_TYPEMISMATCH);
     }
 }

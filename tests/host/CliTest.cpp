@@ -119,12 +119,14 @@ TEST_F(CliTest, ImportFollowsItsOptions)
         Orbis({"import", "bad.shp", "--db", "quiet.sqlite", "--no-error-log", "--no-grow"});
     EXPECT_EQ(quiet.Status, 0);
     EXPECT_EQ(quiet.Out, "");
-    EXPECT_EQ(quiet.Err, "");
+    // stderr says which code page the import chose, and why.
+    EXPECT_EQ(quiet.Err, "Кодировка: Windows 1251 — файл bad.cpg называет кодировку \"1251\"\n");
     EXPECT_NE(Orbis({"dump", "--db", "quiet.sqlite"}).Out.find("\"x1\":null"), std::string::npos);
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects", "quiet.sqlite"), 3);
     WritePoints("far.shp", 1, [](int) { return TShpVertex{1000, 1000}; });
     const TRunResult far = Orbis({"import", "far.shp", "--no-grow"});
-    EXPECT_EQ(far.Err, "Объекты из файла не умещаются в территорию проекта\n");
+    EXPECT_EQ(far.Err, "Кодировка: Windows 1251 — файл far.cpg называет кодировку \"1251\"\n"
+                       "Объекты из файла не умещаются в территорию проекта\n");
     EXPECT_EQ(Count("SELECT x2 FROM orbis_areas"), 5);
 
     // A style named by its global identifier: the database's identifier space and the number.

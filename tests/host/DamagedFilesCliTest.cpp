@@ -24,7 +24,6 @@ struct TCase
 const TCase Cases[] = {
     {"truncated-header", 1, "Файл \"%s.shp\" или его индекс поврежден или обрезан (Stream read error)"},
     {"wrong-file-code", 1, "Файл \"%s.shp\" не является Shape-файлом: Неизвестный код файла"},
-    {"index-offset-past-end", 1, "Файл \"%s.shp\" или его индекс поврежден или обрезан (Stream read error)"},
     {"index-too-short", 1, "Файл \"%s.shp\" или его индекс поврежден или обрезан (Stream read error)"},
     {"dbf-truncated-header", 1,
      "Таблица атрибутов \"%s.dbf\": Invalid DBF file. (the file has 20 bytes, less than the 32-byte header)"},
@@ -45,6 +44,7 @@ const TCase Cases[] = {
     {"part-index-past-points", 0, "Импортировано объектов: 2"},
     {"point-count-beyond-record", 0, "Импортировано объектов: 2"},
     {"record-number-huge", 0, "Импортировано объектов: 3"},
+    {"index-offset-past-end", 0, "Импортировано объектов: 3"},
     {"dbf-descriptor-count-beyond-header", 0, "Импортировано объектов: 3"},
     {"dbf-fewer-rows-than-records", 0, "Импортировано объектов: 3"},
 };
@@ -79,7 +79,8 @@ TEST(DamagedFilesCliTest, EndsWithAMessageOrWithTheObjectsItCouldRead)
             EXPECT_EQ(run.Out, "") << c.Case;
             continue;
         }
-        EXPECT_EQ(run.Err, "") << c.Case;
+        // stderr says only which code page the import chose, and why; and notes such as a damaged index.
+        EXPECT_EQ(run.Err.rfind("Кодировка: ", 0), 0u) << c.Case << "\n" << run.Err;
         ASSERT_GE(run.Out.size(), message.size() + 1) << c.Case;
         EXPECT_EQ(run.Out.substr(run.Out.size() - message.size() - 1), message + "\n") << c.Case;
         const TRunResult dump = RunProgram(ORBIS_EXE, {"dump", "--db", "t.sqlite"}, dir.Path().string());

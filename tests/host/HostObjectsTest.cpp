@@ -471,7 +471,7 @@ TEST_F(HostObjectsTest, RefusesWithATextTheAddOnCanShow)
     OleCheck(shape->get_Contour(contour.Out()));
     OleCheck(contour->Insert(-1, part.Out()));
 
-    TVariant one = TVariant::FromInt32(1), text = TVariant::FromUtf8("x");
+    TVariant one = TVariant::FromInt32(1);
     const struct
     {
         const char* Name;
@@ -488,8 +488,6 @@ TEST_F(HostObjectsTest, RefusesWithATextTheAddOnCanShow)
          "Таблица атрибутов \"x\" не найдена в слое объекта"},
         {"unknown field", [&] { return data->SetValue(B("t").Get(), B("W").Get(), one.Pass(), 0); },
          "Поле \"W\" не найдено в таблице \"t\""},
-        {"wrong type", [&] { return data->SetValue(B("t").Get(), B("V").Get(), text.Pass(), 0); },
-         "Значение нельзя записать в поле \"V\": несовместимый тип"},
         {"shape index beyond the end",
          [&] { return shapes->Insert(5, B(StyleId("Точки")).Get(), shape.Out()); },
          "Неверный индекс 5 (допустимо от -1 до 2)"},

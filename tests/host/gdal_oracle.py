@@ -2,6 +2,7 @@
 """GDAL as the independent side of the host's end-to-end tests.
 
 write DIR        writes the fixture shapefiles with GDAL's own shapefile driver
+write-zm DIR     writes a PointZ, a PolygonZ and a PolyLineM file (NAME and ID fields) with it
 compare DUMP SHP [TABLE]
                  compares the objects of an `orbis dump` document (the objects of the layer table
                  TABLE, default: the file's base name) with what GDAL reads from SHP, following the
@@ -70,6 +71,18 @@ def write(folder):
                 ["POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))",
                  "MULTIPOLYGON (((20 20,20 30,30 30,20 20)),((40 40,40 50,50 50,50 40,40 40)))",
                  None, "POLYGON ((100 100,100 101,101 101,101 100,100 100))"], "CP1251")
+
+
+def write_zm(folder):
+    write_layer(os.path.join(folder, "pointz.shp"), ogr.wkbPoint25D,
+                ["POINT Z (37.6173 55.7558 120)", "POINT Z (-73.985 40.758 -3.5)", "POINT Z (1 2 3)"], "UTF-8")
+    write_layer(os.path.join(folder, "polygonz.shp"), ogr.wkbPolygon25D,
+                ["POLYGON Z ((0 0 1,0 10 2,10 10 3,10 0 4,0 0 1),(2 2 5,4 2 5,4 4 5,2 4 5,2 2 5))",
+                 "MULTIPOLYGON Z (((20 20 0,20 30 0,30 30 0,20 20 0)),((40 40 9,40 50 9,50 50 9,40 40 9)))"],
+                "UTF-8")
+    write_layer(os.path.join(folder, "linem.shp"), ogr.wkbLineStringM,
+                ["LINESTRING M (0 0 10,1 1 20,2 0 30)", "MULTILINESTRING M ((0 0 1,1 1 2),(5 5 3,6 6 4))"],
+                "UTF-8")
 
 
 def ring_points(ring, drop_last):
@@ -152,6 +165,9 @@ def compare(dump_file, shp, table=None):
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "write":
         write(sys.argv[2])
+        sys.exit(0)
+    if len(sys.argv) == 3 and sys.argv[1] == "write-zm":
+        write_zm(sys.argv[2])
         sys.exit(0)
     if len(sys.argv) in (4, 5) and sys.argv[1] == "compare":
         sys.exit(compare(*sys.argv[2:]))

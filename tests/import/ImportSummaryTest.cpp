@@ -71,7 +71,8 @@ TEST(ImportSummaryTest, ShowsTheWizardsSummaryAndTheCodePage)
                                  "YMin\t1\n"
                                  "XMax\t11\n"
                                  "YMax\t21,25\n"
-                                 "Кодировка: UTF 8 (файл p.cpg)\n";
+                                 "Кодировка: UTF 8 (файл p.cpg)\n"
+                                 "Рекомендуемая кодировка: UTF 8 — файл p.cpg называет кодировку \"UTF-8\"\n";
     EXPECT_EQ(ShapeInfoText(shp), expected);
 }
 
@@ -82,7 +83,8 @@ TEST(ImportSummaryTest, SaysWhatTheCodePageFileSelects)
     auto codePageLine = [&]
     {
         const std::string text = ShapeInfoText(shp);
-        return text.substr(text.rfind("Кодировка:"));
+        const std::size_t start = text.find("\nКодировка:") + 1;
+        return text.substr(start, text.find('\n', start) + 1 - start);
     };
     EXPECT_EQ(codePageLine(), "Кодировка: Windows 1251\n");
     WriteFileText(dir.File("P.CPG"), "866");
@@ -103,7 +105,8 @@ TEST(ImportSummaryTest, ShowsUnknownCountsAndTypesAsSuch)
     }
     const std::string text = ShapeInfoText(shp);
     EXPECT_NE(text.find("Количество объектов: Не определено\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Тип объектов: 11 (не поддерживается)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Тип объектов: Точечные (PointZ)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Тип PointZ содержит Z или M: такие записи пропускаются"), std::string::npos) << text;
 }
 
 TEST(ImportSummaryTest, RefusesFilesItCannotOpenWithAClearMessage)

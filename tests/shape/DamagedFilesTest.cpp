@@ -53,7 +53,6 @@ struct TRefusal
 const TRefusal Refusals[] = {
     {"truncated-header", "Stream read error", nullptr},
     {"wrong-file-code", "Неизвестный код файла", nullptr},
-    {"index-offset-past-end", "Stream read error", nullptr},
     {"index-too-short", "Stream read error", nullptr},
     {"dbf-truncated-header", "Invalid DBF file.", "the file has 20 bytes, less than the 32-byte header"},
     {"dbf-header-size-past-file", "Invalid DBF file.", "header size 4000 exceeds the file size 146"},
@@ -163,6 +162,9 @@ const std::vector<TOutcome> Outcomes = {
      {"Ошибка чтения объекта (2): Число точек 2147483647 не соответствует длине записи (88 байт)"},
      {"'first'", "'third'"}},
     {"record-number-huge", {}, {"'first'", "'second'", "'third'"}},
+    // The last index entry points past the main file: the records are counted by walking their
+    // headers, and all of them import.
+    {"index-offset-past-end", {}, {"'first'", "'second'", "'third'"}},
     // Only the descriptor the header size has room for is read; rows start where the header says.
     {"dbf-descriptor-count-beyond-header", {}, {"''", "null", "'first'"}},
     {"dbf-fewer-rows-than-records",

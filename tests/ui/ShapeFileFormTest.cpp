@@ -3,9 +3,17 @@
 #include "WizardFixture.h"
 
 #include "base/NumberFormat.h"
+#include "platform/CodePages.h"
 #include "shape/ShapeFile.h"
+#include "shape/ShapefileWriter.h"
+#include "ui/TablePreviewDialog.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QSet>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace orbis::test
@@ -412,6 +421,120 @@ TEST_F(ShapeFileFormTest, AnImportErrorSkipsTheSummaryButFinishes)
     EXPECT_EQ(Text(form, "NextBtn"), QString::fromUtf8("Готово"));
     EXPECT_FALSE(Button(form, "NextBtn")->isEnabled());
     EXPECT_FALSE(Button(form, "PrevBtn")->isEnabled());
+}
+
+} // namespace
+} // namespace orbis::test
+
+namespace orbis::test
+{
+namespace
+{
+
+/// Saves a widget's picture to SCREENSHOT_DIR/<aName>.png for a person to look at, and answers
+/// how many different colours it has (a blank grab has one).
+int ShootAndCountColours(QWidget* aWidget, const char* aName)
+{
+    QApplication::processEvents();
+    const QImage image = aWidget->grab().toImage();
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    image.save(QStringLiteral(SCREENSHOT_DIR "/%1.png").arg(QLatin1String(aName)));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+const char* const FrenchName = "Château de la Loire";
+
+/// Points whose table has a 1252 text field and the language byte of 1252, without a .cpg.
+std::string WriteFrenchPoints(const TTempFolder& aFolder, std::int32_t aShapeType = shtPoint)
+{
+    const std::string shp = aFolder.File(aShapeType == shtPoint ? "fr.shp" : "frz.shp");
+    TDbfWriterOptions options;
+    options.LangId = 0x57;
+    TShapefileWriter writer(shp, aShapeType, {{"NAME", 'C', 40, 0}}, options);
+    for (int i = 1; i <= 3; ++i)
+    {
+        if (aShapeType == shtPoint)
+            writer.AddPoint(i, i);
+        else
+            writer.AddPointZ(i, i, 10.0 * i);
+        writer.AddRow({Utf8ToCodePage(FrenchName, 1252)});
+    }
+    writer.Close();
+    return shp;
+}
+
+TEST_F(ShapeFileFormTest, AdvisorLineAppliesItsCodePageAndThePreviewFollows)
+{
+    const std::string shp = WriteFrenchPoints(Folder);
+    TShapeFileForm form(Fixture.Addon);
+    form.resize(520, 520);
+    form.show();
+    ASSERT_TRUE(Browse(form, shp).isEmpty());
+    // Without a .cpg the box keeps its choice; the advisor says what the file suggests.
+    EXPECT_EQ(CodePages(form)->currentIndex(), 0);
+    EXPECT_EQ(Text(form, "AdviceLabel"), QString::fromUtf8("Рекомендуемая кодировка: Windows 1252 (западноевропейская) — "
+                                                           "так указано в заголовке таблицы (байт языка 0x57)"));
+    EXPECT_GT(CodePages(form)->count(), 40);
+    EXPECT_EQ(CodePages(form)->itemText(2), "UTF 8");
+
+    Button(form, "PreviewBtn")->click();
+    auto* dialog = form.findChild<TTablePreviewDialog*>("TablePreviewDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    QTableWidget* table = dialog->Table();
+    ASSERT_EQ(table->columnCount(), 1);
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QString::fromUtf8("NAME\nC (строка), 40"));
+    const QString as1251 = QString::fromStdString(CodePageToUtf8(Utf8ToCodePage(FrenchName, 1252), 1251));
+    EXPECT_EQ(table->item(0, 0)->text(), as1251);
+
+    Button(form, "ApplyAdviceBtn")->click();
+    EXPECT_EQ(CodePages(form)->currentText(), QString::fromUtf8("Windows 1252 (западноевропейская)"));
+    EXPECT_EQ(form.GetCodePage(), 1252u);
+    EXPECT_EQ(form.ShapeFile()->CodePage(), 1252u);
+    EXPECT_EQ(table->item(0, 0)->text(), QString::fromUtf8(FrenchName));
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Таблица fr.shp в кодировке Windows 1252 (западноевропейская)"));
+    EXPECT_EQ(dialog->findChild<QLabel*>("PreviewRowsLabel")->text(), QString::fromUtf8("Показаны первые строки: 3 из 3"));
+
+    EXPECT_GT(ShootAndCountColours(&form, "wizard-page1-advisor"), 3);
+    dialog->resize(420, 200);
+    EXPECT_GT(ShootAndCountColours(dialog, "wizard-table-preview"), 3);
+}
+
+TEST_F(ShapeFileFormTest, ZAndMBoxDecidesWhatTheNotesSayAndTheImportDoes)
+{
+    const std::string shp = WriteFrenchPoints(Folder, shtPointZ);
+    TShapeFileForm form(Fixture.Addon);
+    auto* box = form.findChild<QCheckBox*>("ImportZMCheckBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    ASSERT_TRUE(Browse(form, shp).isEmpty());
+    EXPECT_FALSE(form.ShapeFile()->ImportZM());
+    EXPECT_EQ(Text(form, "NotesLabel"), QString::fromUtf8("Тип PointZ содержит Z или M: такие записи пропускаются "
+                                                          "(включите импорт Z и M, чтобы взять X и Y)"));
+    box->setChecked(true);
+    EXPECT_TRUE(form.ShapeFile()->ImportZM());
+    EXPECT_EQ(Text(form, "NotesLabel"),
+              QString::fromUtf8("Тип PointZ содержит Z или M: импортируются X и Y, Z и M отбрасываются"));
+    // A file opened while the box is on takes it too.
+    ASSERT_TRUE(Browse(form, shp).isEmpty());
+    EXPECT_TRUE(form.ShapeFile()->ImportZM());
+
+    // The coordinate system of a .prj joins the notes.
+    std::ofstream(Folder.File("frz.prj")) << R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",)"
+                                             R"(SPHEROID["WGS_1984",6378137,298.257223563]],)"
+                                             R"(PRIMEM["Greenwich",0],UNIT["Degree",0.0174532925199433]])";
+    ASSERT_TRUE(Browse(form, shp).isEmpty());
+    EXPECT_EQ(Text(form, "NotesLabel"),
+              QString::fromUtf8("Тип PointZ содержит Z или M: импортируются X и Y, Z и M отбрасываются\n"
+                                "Система координат: GCS_WGS_1984, единицы: Degree"));
+    form.resize(520, 520);
+    form.show();
+    EXPECT_GT(ShootAndCountColours(&form, "wizard-page1-zm-notes"), 3);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/MessageFormat.h"
 #include "base/NumberFormat.h"
 #include "dbf/DbfReport.h"
 #include "host/addons/AddonLoader.h"
@@ -7,6 +8,10 @@
 #include "host/objects/HostApplication.h"
 #include "host/cli/ImportCommand.h"
 #include "import/ImportSummary.h"
+#include "shape/CodePageNames.h"
+#include "shape/EncodingAdvisor.h"
+#include "shape/Messages.h"
+#include "shape/TablePreview.h"
 #include "transform/ChainReport.h"
 
 #include <iostream>
@@ -56,7 +61,8 @@ int Import(const std::vector<std::string>& anArgs)
                                  {"--encoding", 1},
                                  {"--transform", 1},
                                  {"--no-error-log", 0},
-                                 {"--no-grow", 0}});
+                                 {"--no-grow", 0},
+                                 {"--with-zm", 0}});
     args.AtMost(1);
     TImportOptions options;
     options.ShapeFile = args.Required(0, "shp-файл");
@@ -67,14 +73,40 @@ int Import(const std::vector<std::string>& anArgs)
     options.Transform = args.Value("--transform");
     options.ErrorLog = !args.Has("--no-error-log");
     options.GrowTerritory = !args.Has("--no-grow");
+    options.WithZM = args.Has("--with-zm");
     return RunImport(options);
 }
 
 int Info(const std::vector<std::string>& anArgs)
 {
-    const TCliArgs args(anArgs, {});
+    const TCliArgs args(anArgs, {{"--rows", 1}, {"--encoding", 1}, {"--with-zm", 0}});
     args.AtMost(1);
-    std::cout << ShapeInfoText(args.Required(0, "shp-файл"));
+    const std::string& file = args.Required(0, "shp-файл");
+    // Options are checked before anything is printed.
+    std::optional<int> rows;
+    if (args.Has("--rows"))
+    {
+        const std::string text = args.Value("--rows");
+        int value = 0;
+        for (const char c : text)
+        {
+            if (c < '0' || c > '9' || value > 100000)
+                throw EUsageError("неверное число строк " + text);
+            value = value * 10 + (c - '0');
+        }
+        if (text.empty())
+            throw EUsageError("неверное число строк");
+        rows = value;
+    }
+    const std::optional<std::uint32_t> forced =
+        args.Has("--encoding") ? ParseEncodingOption(args.Value("--encoding")) : std::nullopt;
+    std::cout << ShapeInfoText(file, TEncoding::enWindows1251, args.Has("--with-zm"));
+    if (rows)
+    {
+        const std::uint32_t codePage = forced ? *forced : AdviseEncodingOfFile(file).CodePage;
+        std::cout << "\n" << FormatMessage(SPreviewCaption, {CodePageCaption(codePage)}) << "\n";
+        std::cout << TablePreviewText(ReadTablePreview(file, codePage, *rows));
+    }
     return 0;
 }
 
@@ -145,11 +177,11 @@ void RegisterHostCommands(TCommandTable& aTable)
     aTable.Add({"init", "init [--db FILE]", Init});
     aTable.Add({"tree", "tree [--db FILE]", Tree});
     aTable.Add({"import",
-                "import SHP [--db FILE] [--style ID_OR_NAME] [--encoding 1251|866|utf8] [--transform CHAIN] "
-                "[--no-error-log] [--no-grow]",
+                "import SHP [--db FILE] [--style ID_OR_NAME] [--encoding auto|1251|866|utf8|CODEPAGE] "
+                "[--transform CHAIN] [--no-error-log] [--no-grow] [--with-zm]",
                 Import});
     aTable.Add({"dump", "dump [--db FILE]", Dump});
-    aTable.Add({"info", "info SHP", Info});
+    aTable.Add({"info", "info SHP [--rows N] [--encoding auto|CODEPAGE] [--with-zm]", Info});
     aTable.Add({"dbf", "dbf FILE [--codepage N]", Dbf});
     aTable.Add({"chain", "chain CHAIN [--point X Y]...", Chain});
     aTable.Add({"addon", "addon register MODULE [--app-key KEY] [--inactive] | addon list", AddOn});

@@ -7,6 +7,8 @@
 #include "host/cli/ProgressBar.h"
 #include "import/ImportMessages.h"
 #include "import/ImportSession.h"
+#include "shape/CodePageNames.h"
+#include "shape/Messages.h"
 #include "transform/CoordSpace.h"
 #include "transform/TransformData.h"
 
@@ -50,20 +52,6 @@ private:
     struct sigaction FPrevious;
 };
 
-TEncoding ParseEncoding(const std::string& aText)
-{
-    std::string folded = aText;
-    for (char& c : folded)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (folded == "1251")
-        return TEncoding::enWindows1251;
-    if (folded == "866")
-        return TEncoding::enMsDos866;
-    if (folded == "utf8" || folded == "utf-8")
-        return TEncoding::enUtf8;
-    throw EUsageError("неизвестная кодировка " + aText + " (1251, 866 или utf8)");
-}
-
 /// The import session's view of this host: the automation root and the add-on services, all on
 /// the one application object; failing service calls leave their text in its error service.
 TImportHost ImportHostOf(THostApplication& anApp)
@@ -86,11 +74,23 @@ void WriteLine(const TImportOptions& anOptions, const std::string& aText)
 
 } // namespace
 
+std::optional<std::uint32_t> ParseEncodingOption(const std::string& aText)
+{
+    std::string folded = aText;
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (folded == "auto")
+        return std::nullopt;
+    if (const auto codePage = CodePageOfName(aText))
+        return codePage;
+    throw EUsageError("неизвестная кодировка " + aText + " (auto, 1251, 866, utf8, 1252, koi8-r, iso-8859-5, gbk...)");
+}
+
 int RunImport(const TImportOptions& anOptions)
 {
     // Checked before any work, like every option.
-    const TEncoding forcedEncoding =
-        anOptions.Encoding ? ParseEncoding(*anOptions.Encoding) : TEncoding::enWindows1251;
+    const std::optional<std::uint32_t> forcedCodePage =
+        anOptions.Encoding ? ParseEncodingOption(*anOptions.Encoding) : std::nullopt;
     TCoordSpace space;
     InitCoordSpace(space);
     if (!anOptions.Transform.empty())
@@ -116,10 +116,19 @@ int RunImport(const TImportOptions& anOptions)
     } errorServiceReset;
 
     session.Open(anOptions.ShapeFile, TEncoding::enWindows1251, TOpenFaults::ofNamingFile);
-    // The .cpg applies as in the wizard; a code page given on the command line wins over it.
-    session.SetEncoding(anOptions.Encoding ? forcedEncoding
-                                           : TImportSession::EncodingAfterCodePageFile(
-                                                 anOptions.ShapeFile, TEncoding::enWindows1251));
+    // A code page given on the command line is taken as it is; otherwise the advisor chooses (a
+    // .cpg first, in any spelling) and says what it chose and why.
+    if (forcedCodePage)
+        session.SetCodePage(*forcedCodePage);
+    else
+    {
+        const TEncodingAdvice advice = session.Advice();
+        session.SetCodePage(advice.CodePage);
+        std::cerr << FormatMessage(SAdviceChosen, {CodePageCaption(advice.CodePage), advice.Reason}) << "\n";
+    }
+    session.SetImportZM(anOptions.WithZM);
+    for (const std::string& note : session.Notes())
+        std::cerr << note << "\n";
     session.SetLog([&](const std::string& aText) { WriteLine(anOptions, aText); });
 
     if (anOptions.GrowTerritory)

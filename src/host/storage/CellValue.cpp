@@ -316,6 +316,24 @@ TCellValue CellFromVariant(const VARIANT& aValue, std::int32_t aType, const std:
     default:
         break;
     }
+    // A value the field's type does not take is kept as it is, as SQLite keeps it in a column
+    // of another type: a table that maps two fields of different kinds to one host field (ID
+    // and ID_) keeps its second value instead of losing the record.
+    double number;
+    if (vt == VT_BSTR && aType != oftString && aType != oftMemo && aType != oftBinary && ParseReal(text, number))
+        return Real(number);
+    if (vt == VT_BSTR)
+        return Text(text);
+    if (isInteger)
+        return Integer(integer);
+    if (vt == VT_R8)
+        return Real(aValue.dblVal);
+    if (vt == VT_BOOL)
+        return Integer(aValue.boolVal ? 1 : 0);
+    if (vt == VT_CY)
+        return Real(static_cast<double>(aValue.cyVal.int64) / 10000.0);
+    if (vt == VT_DATE)
+        return Text(FormatOleDate(aValue.date));
     RaiseMismatch(aFieldName);
 }
 

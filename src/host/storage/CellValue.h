@@ -15,8 +15,10 @@ std::string SqlTypeOfField(std::int32_t aType, std::int32_t aSize);
 /// Whether the host knows this field type code.
 bool IsKnownFieldType(std::int32_t aType);
 
-/// The stored form of a value written to a field of type aType. Null and empty give NULL;
-/// a value that cannot be stored in such a field raises EHostError (type mismatch) with the
+/// The stored form of a value written to a field of type aType. Null and empty give NULL. A
+/// value the type does not take is stored in its own kind, as SQLite stores it in a column of
+/// another type (text "abc" in an integer field stays text); only a variant kind the host does
+/// not know, or a date outside the years 100 to 9999, raises EHostError (type mismatch) with the
 /// field's name in the message.
 TCellValue CellFromVariant(const VARIANT& aValue, std::int32_t aType, const std::string& aFieldName);
 
