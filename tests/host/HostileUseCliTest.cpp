@@ -193,7 +193,12 @@ TEST_F(HostileUseCliTest, OutputThatCannotBeWrittenIsAFailure)
     {
         const TRunResult run = RunInShell("true", args, "> /dev/full");
         EXPECT_EQ(run.Status, 1) << args[0] << "\n" << run.Err;
-        EXPECT_EQ(run.Err, "orbis " + args[0] + ": не удалось записать вывод: нет места на диске\n") << args[0];
+        // The last line of stderr (an import may say which code page it chose before it).
+        const std::string expected = "orbis " + args[0] + ": не удалось записать вывод: нет места на диске\n";
+        ASSERT_GE(run.Err.size(), expected.size()) << args[0] << "\n" << run.Err;
+        EXPECT_EQ(run.Err.substr(run.Err.size() - expected.size()), expected) << args[0];
+        EXPECT_TRUE(run.Err.size() == expected.size() || run.Err[run.Err.size() - expected.size() - 1] == '\n')
+            << run.Err;
     }
 }
 
