@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WideString.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -125,44 +127,7 @@ private:
     std::size_t FPos = 0;
 };
 
-/// Whether aText is well-formed UTF-8 (shortest forms, no surrogates, nothing past U+10FFFF):
-/// every text the readers hand on must be, since it reaches the database and JSON as it is.
-inline bool IsValidUtf8(std::string_view aText)
-{
-    for (std::size_t i = 0; i < aText.size();)
-    {
-        const auto lead = static_cast<std::uint8_t>(aText[i]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2, code = lead & 0x1Fu;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3, code = lead & 0x0Fu;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4, code = lead & 0x07u;
-        else
-            return false;
-        if (i + length > aText.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<std::uint8_t>(aText[i + k]);
-            if ((next & 0xC0u) != 0x80u)
-                return false;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-            (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
+using orbis::IsValidUtf8;
 
 inline std::string_view AsText(std::span<const std::uint8_t> aBytes)
 {

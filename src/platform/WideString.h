@@ -21,6 +21,8 @@ namespace orbis
 std::u16string Utf8ToUtf16(std::string_view aText);
 /// Unpaired surrogates become U+FFFD; never throws.
 std::string Utf16ToUtf8(std::u16string_view aText);
+/// Whether bytes are strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view aBytes);
 
 /// Owns one BSTR, like the platform's WideString: frees it on destruction.
 class TBStr

@@ -1,14 +1,15 @@
 #include "shape/EncodingAdvisor.h"
 
 #include "base/Error.h"
+#include "base/MessageFormat.h"
 #include "dbf/Dbf.h"
 #include "dbf/LangId.h"
 #include "platform/CodePages.h"
+#include "platform/WideString.h"
 #include "shape/CodePageFile.h"
 #include "shape/CodePageNames.h"
 #include "shape/CompanionFiles.h"
 #include "shape/Messages.h"
-#include "base/MessageFormat.h"
 
 #include <uchardet/uchardet.h>
 
@@ -43,45 +44,6 @@ bool HasNonAscii(std::string_view aBytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return true;
     return false;
-}
-
-/// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view aBytes)
-{
-    std::size_t i = 0;
-    while (i < aBytes.size())
-    {
-        const auto lead = static_cast<unsigned char>(aBytes[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2, code = lead & 0x1Fu;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            length = 3, code = lead & 0x0Fu;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            length = 4, code = lead & 0x07u;
-        else
-            return false;
-        if (i + length > aBytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(aBytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 std::string HexByte(std::uint8_t aByte)

@@ -354,7 +354,7 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuStopAndScreenshots)
     EXPECT_NE(json.find("Участок №1"), std::string::npos);
     EXPECT_EQ(json.find("Участок №2"), std::string::npos) << "the failed record's object is gone";
     EXPECT_NE(json.find("Участок №4"), std::string::npos);
-    EXPECT_EQ(window.MapView()->Geometry().ObjectCount, 3);
+    EXPECT_EQ(window.MapView()->ObjectCount(), 3);
     Shoot(&window, "host-window-after-import");
 
     // A second import of a long file, stopped with "Прервать" at the first refresh.
@@ -418,7 +418,7 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuStopAndScreenshots)
     EXPECT_EQ(stopCaption, QString::fromUtf8("Прервать"));
     EXPECT_EQ(stopLog, QStringList({"", "Импорт прерван пользователем", "", "Обработано объектов: 500",
                                     "Импортировано объектов: 500"}));
-    EXPECT_EQ(window.MapView()->Geometry().ObjectCount, 503);
+    EXPECT_EQ(window.MapView()->ObjectCount(), 503);
     EXPECT_EQ(db.FindArea(territory)->X2, 15011);
 }
 

@@ -1,6 +1,7 @@
 #include "host/gui/GuiCommand.h"
 
 #include "host/gui/HostMainWindow.h"
+#include "host/gui/RenderCommand.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -40,6 +41,7 @@ void RegisterGuiCommand(TCommandTable& aTable)
                     args.AtMost(0);
                     return RunGui(args.Value("--db", "orbis.sqlite"));
                 }});
+    RegisterRenderCommand(aTable);
 }
 
 } // namespace orbis

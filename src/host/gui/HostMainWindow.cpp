@@ -1,10 +1,16 @@
 #include "host/gui/HostMainWindow.h"
 
+#include "host/storage/LocalId.h"
+#include "host/storage/MapIdentify.h"
 #include "host/gui/AddonMenus.h"
+#include "host/gui/AttributeTableModel.h"
 #include "host/gui/MapView.h"
 #include "platform/CodePages.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,10 +21,19 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTableView>
+#include <QThreadPool>
 #include <QTreeWidget>
 
+#include <QHeaderView>
+#include <QTreeWidgetItemIterator>
+
 #include <iostream>
+#include <map>
+#include <set>
 
 namespace orbis
 {
@@ -42,6 +57,30 @@ QIcon Swatch(const QColor& aColor)
     return QIcon(pixmap);
 }
 
+const QString KindRole = QStringLiteral("kind");
+
+QTreeWidgetItem* TreeItem(QTreeWidgetItem* aParent, const QString& aText, const QString& aKind, const QVariant& aKey)
+{
+    auto* item = new QTreeWidgetItem(aParent, {aText});
+    item->setData(0, Qt::UserRole, aKey);
+    item->setData(0, Qt::UserRole + 1, aKind);
+    return item;
+}
+
+QString SettingsKey(const std::string& aFile)
+{
+    // One entry per database file, whatever characters its path holds.
+    const QString path = QFileInfo(QString::fromStdString(aFile)).absoluteFilePath();
+    return "views/" + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString CellText(const TSqliteStatement& aRow, int aColumn)
+{
+    if (aRow.IsNull(aColumn))
+        return QString::fromUtf8("(пусто)");
+    return QString::fromStdString(aRow.Text(aColumn));
+}
+
 } // namespace
 
 THostMainWindow::THostMainWindow(const std::string& aDbFile) : FHost(new THostApplication)
@@ -58,12 +97,71 @@ THostMainWindow::THostMainWindow(const std::string& aDbFile) : FHost(new THostAp
     FProjectTree = new QTreeWidget(dock);
     FProjectTree->setObjectName("ProjectTree");
     FProjectTree->setHeaderHidden(true);
+    FProjectTree->setContextMenuPolicy(Qt::CustomContextMenu);
     dock->setWidget(FProjectTree);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
-    resizeDocks({dock}, {220}, Qt::Horizontal);
+
+    auto* objectDock = new QDockWidget(QString::fromUtf8("Объект"), this);
+    objectDock->setObjectName("ObjectDock");
+    objectDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    FObjectPanel = new QTreeWidget(objectDock);
+    FObjectPanel->setObjectName("ObjectPanel");
+    FObjectPanel->setColumnCount(2);
+    FObjectPanel->setHeaderLabels({QString::fromUtf8("Поле"), QString::fromUtf8("Значение")});
+    FObjectPanel->setRootIsDecorated(false);
+    objectDock->setWidget(FObjectPanel);
+    addDockWidget(Qt::RightDockWidgetArea, objectDock);
+    resizeDocks({dock, objectDock}, {220, 240}, Qt::Horizontal);
+
+    FTableDock = new QDockWidget(QString::fromUtf8("Таблица"), this);
+    FTableDock->setObjectName("TableDock");
+    FTableView = new QTableView(FTableDock);
+    FTableView->setObjectName("AttributeTable");
+    FTableView->setSortingEnabled(true);
+    FTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTableDock->setWidget(FTableView);
+    addDockWidget(Qt::BottomDockWidgetArea, FTableDock);
+    FTableDock->hide();
+
     FStatus = new QLabel(this);
     statusBar()->addWidget(FStatus, 1);
+    FCoordinates = new QLabel(this);
+    FCoordinates->setObjectName("Coordinates");
+    FCoordinates->setMinimumWidth(220);
+    statusBar()->addPermanentWidget(FCoordinates);
     BuildMenus();
+
+    connect(FMapView, &TMapView::CursorMoved, this,
+            [this](const QPointF& aWorld)
+            {
+                FCoordinates->setText(QString::fromUtf8("X: %1  Y: %2")
+                                          .arg(aWorld.x(), 0, 'f', 3)
+                                          .arg(aWorld.y(), 0, 'f', 3));
+            });
+    connect(FMapView, &TMapView::ObjectSelected, this,
+            [this](const std::optional<TIdentifyHit>& aHit) { ShowObject(aHit ? aHit->Object : 0); });
+    connect(FProjectTree, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& aPosition)
+            {
+                QTreeWidgetItem* item = FProjectTree->itemAt(aPosition);
+                const QList<QAction*> actions = TreeItemActions(item);
+                if (actions.isEmpty())
+                    return;
+                QMenu menu(this);
+                for (QAction* action : actions)
+                {
+                    action->setParent(&menu);
+                    menu.addAction(action);
+                }
+                menu.exec(FProjectTree->viewport()->mapToGlobal(aPosition));
+            });
+    connect(FProjectTree, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* anItem)
+            {
+                if (anItem && anItem->data(0, Qt::UserRole + 1).toString() == "table")
+                    OpenTable(anItem->data(0, Qt::UserRole).toString().toStdString());
+            });
 
     // Add-ons get this window as the owner of their windows; here a handle is the window's id,
     // which the UI library maps back to the window.
@@ -71,12 +169,18 @@ THostMainWindow::THostMainWindow(const std::string& aDbFile) : FHost(new THostAp
     FHost->SetWindows(handle, handle);
     FHost->SetInvalidateHandler([this] { FMapView->Reload(); });
     Reload();
+    RestoreView();
+    FMapView->SetIndexingAllowed(true);
 }
 
 THostMainWindow::~THostMainWindow()
 {
+    SaveView();
     // Add-ons go while the services they hold still work; then nothing may call back here.
     FAddons.clear();
+    FMapView->SetIndexingAllowed(false);
+    delete FTableModel;
+    FTableModel = nullptr;
     FHost->SetInvalidateHandler({});
     FHost->SetWindows(0, 0);
     FHost->CloseDatabase();
@@ -91,6 +195,18 @@ void THostMainWindow::BuildMenus()
     file->addSeparator();
     QAction* quit = file->addAction(QString::fromUtf8("В&ыход"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QString::fromUtf8("&Вид"));
+    QAction* all = view->addAction(QString::fromUtf8("Показать &все объекты"));
+    all->setObjectName("ZoomToAll");
+    all->setShortcut(Qt::CTRL | Qt::Key_0);
+    connect(all, &QAction::triggered, FMapView, &TMapView::ZoomToAll);
+    QAction* territory = view->addAction(QString::fromUtf8("Показать &территорию"));
+    territory->setObjectName("ZoomToTerritory");
+    connect(territory, &QAction::triggered, FMapView, &TMapView::ZoomToTerritory);
+    QAction* last = view->addAction(QString::fromUtf8("Показать последний &импорт"));
+    last->setObjectName("ZoomToLastImport");
+    connect(last, &QAction::triggered, this, [this] { ZoomToLastImport(); });
 }
 
 void THostMainWindow::LoadAddons(const std::string& anAppKey)
@@ -153,9 +269,16 @@ QAction* THostMainWindow::MacroAction(const QString& aMacroName) const
 
 void THostMainWindow::RunMacro(THostAddon& anAddon, std::int32_t aCommand)
 {
+    // The index is written only while no import writes the file; what an import commits is drawn
+    // from the parts themselves until the index takes it in after the macro.
+    FMapView->SetIndexingAllowed(false);
+    const std::int64_t partsBefore = LastPartRow();
     const HRESULT result = anAddon.ExecuteMacro(aCommand);
+    if (LastPartRow() > partsBefore)
+        FLastImportAfterPart = partsBefore;
     // What the macro changed is shown whether or not it ended well.
     Reload();
+    FMapView->SetIndexingAllowed(true);
     if (SUCCEEDED(result))
         return;
     const std::optional<std::string> error = FHost->TakeError();
@@ -173,6 +296,7 @@ void THostMainWindow::OpenDatabase()
                                      QString::fromUtf8("Базы данных Орбис (*.sqlite);;Все файлы (*)"));
     if (file.isEmpty())
         return;
+    SaveView();
     try
     {
         FHost->OpenDatabase(file.toStdString(), TOpenMode::omExisting);
@@ -181,7 +305,14 @@ void THostMainWindow::OpenDatabase()
     {
         QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
     }
+    FLastImportAfterPart = -1;
+    ShowObject(0);
+    FTableDock->hide();
+    FTableView->setModel(nullptr);
+    delete FTableModel;
+    FTableModel = nullptr;
     Reload();
+    RestoreView();
 }
 
 void THostMainWindow::Reload()
@@ -194,26 +325,288 @@ void THostMainWindow::Reload()
 void THostMainWindow::FillProjectTree()
 {
     FProjectTree->clear();
+    ++FTreeGeneration;
     if (!FHost->Database())
         return;
-    const TMapDatabase& db = FHost->MapDb();
+    TMapDatabase& db = FHost->MapDb();
+    std::vector<std::string> countTables;
     for (const TMapRecord& map : db.Maps())
     {
         auto* mapNode = new QTreeWidgetItem(FProjectTree, {QString::fromStdString(map.Name)});
+        mapNode->setData(0, Qt::UserRole, static_cast<qlonglong>(map.Number));
+        mapNode->setData(0, Qt::UserRole + 1, "map");
         for (const TLayerRecord& layer : db.Layers())
         {
             if (layer.Map != map.Number)
                 continue;
-            auto* layerNode = new QTreeWidgetItem(mapNode, {QString::fromStdString(layer.Name)});
+            auto* layerNode =
+                TreeItem(mapNode, QString::fromStdString(layer.Name), "layer", static_cast<qlonglong>(layer.Number));
             for (const TStyleRecord& style : db.Styles())
                 if (style.Layer == layer.Number)
-                {
-                    auto* styleNode = new QTreeWidgetItem(layerNode, {QString::fromStdString(style.Name)});
-                    styleNode->setIcon(0, Swatch(FMapView->ColorOfStyle(style.Number)));
-                }
+                    TreeItem(layerNode, QString::fromStdString(style.Name), "style", static_cast<qlonglong>(style.Number))
+                        ->setIcon(0, Swatch(FMapView->ColorOfStyle(style.Number)));
+            const std::vector<TSemTableRecord*> tables = db.SemTablesOfLayer(layer.Number);
+            if (tables.empty())
+                continue;
+            auto* tablesNode = TreeItem(layerNode, QString::fromUtf8("Таблицы"), "tables", {});
+            for (const TSemTableRecord* table : tables)
+            {
+                QTreeWidgetItem* item = TreeItem(tablesNode, QString::fromStdString(table->Name) + QString::fromUtf8(" (…)"),
+                                                 "table", QString::fromStdString(table->TableName));
+                item->setData(0, Qt::UserRole + 2, QString::fromStdString(table->Name));
+                countTables.push_back(table->TableName);
+            }
         }
     }
     FProjectTree->expandAll();
+    CountRowsInBackground(db.FileName(), std::move(countTables));
+}
+
+void THostMainWindow::CountRowsInBackground(const std::string& aFile, std::vector<std::string> aTables)
+{
+    if (aTables.empty())
+        return;
+    // Counting a table reads all of it (a million rows took some 80 ms): a connection of its own
+    // on a pool thread counts, and the tree shows the numbers when they come.
+    const int generation = FTreeGeneration;
+    QPointer<THostMainWindow> window(this);
+    QThreadPool::globalInstance()->start(
+        [window, generation, file = aFile, tables = std::move(aTables)]
+        {
+            std::map<std::string, std::int64_t> counts;
+            try
+            {
+                TSqliteDatabase db(file, false);
+                for (const std::string& table : tables)
+                {
+                    try
+                    {
+                        TSqliteStatement count(db.Handle(), "SELECT count(*) FROM " + QuoteIdentifier(table));
+                        counts[table] = count.Step() ? count.Int64(0) : 0;
+                    }
+                    catch (const ESqliteError&)
+                    {
+                        counts[table] = -1; // listed in the project, missing in the file
+                    }
+                }
+            }
+            catch (const std::exception&)
+            {
+                return; // the file went away: the tree keeps its placeholders
+            }
+            // The window may close meanwhile: the application carries the answer to the UI
+            // thread, where the guarded pointer is asked.
+            if (QCoreApplication* application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    application,
+                    [window, generation, counts]
+                    {
+                        if (window)
+                            window->ShowRowCounts(generation, counts);
+                    },
+                    Qt::QueuedConnection);
+        });
+}
+
+void THostMainWindow::ShowRowCounts(int aGeneration, const std::map<std::string, std::int64_t>& aCounts)
+{
+    if (aGeneration != FTreeGeneration)
+        return; // the tree was filled again since
+    for (QTreeWidgetItem* item : TreeItems("table"))
+    {
+        const auto found = aCounts.find(item->data(0, Qt::UserRole).toString().toStdString());
+        if (found == aCounts.end())
+            continue;
+        const QString name = item->data(0, Qt::UserRole + 2).toString();
+        item->setText(0, QString::fromUtf8("%1 (%2)")
+                             .arg(name)
+                             .arg(found->second < 0 ? QString::fromUtf8("нет таблицы")
+                                                    : QString::fromUtf8("строк: %1").arg(found->second)));
+    }
+    ++FRowCountsShown;
+}
+
+QList<QTreeWidgetItem*> THostMainWindow::TreeItems(const QString& aKind) const
+{
+    QList<QTreeWidgetItem*> result;
+    for (QTreeWidgetItemIterator it(FProjectTree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole + 1).toString() == aKind)
+            result << *it;
+    return result;
+}
+
+QList<QAction*> THostMainWindow::TreeItemActions(QTreeWidgetItem* anItem)
+{
+    QList<QAction*> actions;
+    if (!anItem || !FHost->Database())
+        return actions;
+    const QString kind = anItem->data(0, Qt::UserRole + 1).toString();
+    const QVariant key = anItem->data(0, Qt::UserRole);
+    std::set<std::int64_t> styles;
+    if (kind == "style")
+        styles.insert(key.toLongLong());
+    else if (kind == "layer" || kind == "map")
+        for (const TStyleRecord& style : FHost->MapDb().Styles())
+        {
+            const TLayerRecord* layer = FHost->MapDb().FindLayer(style.Layer);
+            if ((kind == "layer" && style.Layer == key.toLongLong()) ||
+                (kind == "map" && layer && layer->Map == key.toLongLong()))
+                styles.insert(style.Number);
+        }
+    if (!styles.empty())
+    {
+        auto* zoom = new QAction(kind == "style"   ? QString::fromUtf8("Показать стиль")
+                                 : kind == "layer" ? QString::fromUtf8("Показать слой")
+                                                   : QString::fromUtf8("Показать карту"),
+                                 this);
+        zoom->setObjectName("ZoomToItem");
+        connect(zoom, &QAction::triggered, this, [this, styles] { FMapView->ZoomToStyles(styles); });
+        actions << zoom;
+    }
+    if (kind == "table")
+    {
+        auto* open = new QAction(QString::fromUtf8("Открыть таблицу"), this);
+        open->setObjectName("OpenTable");
+        const std::string table = key.toString().toStdString();
+        connect(open, &QAction::triggered, this, [this, table] { OpenTable(table); });
+        actions << open;
+    }
+    return actions;
+}
+
+void THostMainWindow::OpenTable(const std::string& aTableName)
+{
+    if (!FHost->Database())
+        return;
+    TMapDatabase& db = FHost->MapDb();
+    std::vector<std::string> columns;
+    for (const TDbFieldRecord& field : db.DbTable(aTableName).Fields)
+        columns.push_back(field.Name);
+    TAttributeTableModel* model = nullptr;
+    try
+    {
+        model = new TAttributeTableModel(db.Sql(), aTableName, columns, this);
+    }
+    catch (const std::exception& e)
+    {
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+        return;
+    }
+    FTableView->setModel(model);
+    delete FTableModel;
+    FTableModel = model;
+    FTableView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    FTableDock->setWindowTitle(QString::fromUtf8("Таблица %1 (строк: %2)")
+                                   .arg(QString::fromStdString(aTableName))
+                                   .arg(model->rowCount()));
+    FTableDock->show();
+    connect(FTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& aCurrent)
+            {
+                if (!FTableModel || !aCurrent.isValid())
+                    return;
+                const std::int64_t object = FTableModel->ObjectOfRow(aCurrent.row());
+                FMapView->ZoomToObject(object);
+                ShowObject(object);
+            });
+}
+
+void THostMainWindow::ShowObject(std::int64_t anObject)
+{
+    FObjectPanel->clear();
+    if (!anObject || !FHost->Database())
+        return;
+    TMapDatabase& db = FHost->MapDb();
+    auto add = [this](const QString& aName, const QString& aValue, bool aHeading = false)
+    {
+        auto* item = new QTreeWidgetItem(FObjectPanel, {aName, aValue});
+        if (aHeading)
+        {
+            QFont font = item->font(0);
+            font.setBold(true);
+            item->setFont(0, font);
+        }
+    };
+    try
+    {
+        TSqliteStatement object(db.Sql().Handle(), "SELECT layer FROM orbis_objects WHERE num = ?1");
+        object.BindInt64(1, anObject);
+        if (!object.Step())
+            return;
+        const std::int64_t layerNumber = object.Int64(0);
+        add(QString::fromUtf8("Идентификатор"), QString::fromStdString(FormatLocalId(anObject)));
+        if (const TLayerRecord* layer = db.FindLayer(layerNumber))
+            add(QString::fromUtf8("Слой"), QString::fromStdString(layer->Name));
+        TSqliteStatement shapes(db.Sql().Handle(), "SELECT style FROM orbis_shapes WHERE object = ?1 ORDER BY idx");
+        shapes.BindInt64(1, anObject);
+        QStringList styleNames;
+        while (shapes.Step())
+            if (const TStyleRecord* style = db.FindStyle(shapes.Int64(0)))
+                styleNames << QString::fromStdString(style->Name);
+        add(QString::fromUtf8("Стиль"), styleNames.join(", "));
+        for (const TSemTableRecord* table : db.SemTablesOfLayer(layerNumber))
+        {
+            if (!table->Storage || !table->Storage->Exists || table->Storage->Fields.empty())
+                continue;
+            std::string sql = "SELECT ";
+            for (std::size_t i = 0; i < table->Storage->Fields.size(); ++i)
+                sql += (i ? ", " : "") + QuoteIdentifier(table->Storage->Fields[i].Name);
+            sql += " FROM " + QuoteIdentifier(table->Storage->Name) + " WHERE " + QuoteIdentifier(DbLinkColumn) +
+                   " = ?1";
+            TSqliteStatement row(db.Sql().Handle(), sql);
+            row.BindInt64(1, anObject);
+            // A layer's tables come from several imports; only those holding the object are shown.
+            if (!row.Step())
+                continue;
+            add(QString::fromStdString(table->Name), {}, true);
+            for (std::size_t i = 0; i < table->Storage->Fields.size(); ++i)
+                add(QString::fromStdString(table->Storage->Fields[i].Name), CellText(row, static_cast<int>(i)));
+        }
+    }
+    catch (const std::exception& e)
+    {
+        add(QString::fromUtf8("Ошибка"), QString::fromUtf8(e.what()));
+    }
+    FObjectPanel->resizeColumnToContents(0);
+}
+
+std::int64_t THostMainWindow::LastPartRow()
+{
+    if (!FHost->Database())
+        return 0;
+    TSqliteStatement last(FHost->MapDb().Sql().Handle(), "SELECT max(rowid) FROM orbis_parts");
+    return last.Step() && !last.IsNull(0) ? last.Int64(0) : 0;
+}
+
+bool THostMainWindow::ZoomToLastImport()
+{
+    return FLastImportAfterPart >= 0 && FMapView->ZoomToPartsAfter(FLastImportAfterPart);
+}
+
+void THostMainWindow::SaveView()
+{
+    if (!FHost->Database() || !FMapView->Viewport().IsValid())
+        return;
+    QSettings settings("orbis", "orbis");
+    const TMapViewport& view = FMapView->Viewport();
+    settings.setValue(SettingsKey(FHost->MapDb().FileName()),
+                      QVariantList{view.Center.x(), view.Center.y(), view.UnitsPerPixel});
+}
+
+void THostMainWindow::RestoreView()
+{
+    if (!FHost->Database())
+        return;
+    QSettings settings("orbis", "orbis");
+    const QVariantList saved = settings.value(SettingsKey(FHost->MapDb().FileName())).toList();
+    if (saved.size() == 3)
+        FMapView->SetViewport(QPointF(saved[0].toDouble(), saved[1].toDouble()), saved[2].toDouble());
+}
+
+void THostMainWindow::closeEvent(QCloseEvent* anEvent)
+{
+    SaveView();
+    QMainWindow::closeEvent(anEvent);
 }
 
 void THostMainWindow::UpdateCaption()

@@ -7,21 +7,29 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
+class QDockWidget;
 class QLabel;
+class QTableView;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace orbis
 {
 
 class TMapView;
+class TAttributeTableModel;
+struct TIdentifyHit;
 
 /// The reference host's desktop window: a menu bar that the active add-ons extend with their
-/// macros, the project tree (maps, layers, styles) and the map view. The window handles handed
+/// macros, the project tree (maps, layers with their styles and attribute tables), the map view,
+/// the panel of the selected object and the attribute table opened from the tree. The view of
+/// each database is kept between runs. The window handles handed
 /// to add-ons are this window's; an add-on's Invalidate redraws the map. An add-on that cannot
 /// be loaded is left out and its reason kept (AddonErrors) and shown in the status bar; a macro
 /// that fails shows the add-on's error report in a message box.
@@ -50,6 +58,26 @@ public:
     /// Reads the project tree and the map again.
     void Reload();
 
+    QTreeWidget* ObjectPanel() const { return FObjectPanel; }
+    QTableView* TableView() const { return FTableView; }
+    TAttributeTableModel* TableModel() const { return FTableModel; }
+    /// Opens an attribute table (a host database table) in the table panel.
+    void OpenTable(const std::string& aTableName);
+    /// Shows an object in the object panel (0: clears it).
+    void ShowObject(std::int64_t anObject);
+    /// Shows what the last import in this window added; false when it added nothing.
+    bool ZoomToLastImport();
+    /// Tree items of a kind: "map", "layer", "style", "table"; their data(0, Qt::UserRole) is the
+    /// number (or the table name).
+    QList<QTreeWidgetItem*> TreeItems(const QString& aKind) const;
+    /// The actions of a tree item's context menu.
+    QList<QAction*> TreeItemActions(QTreeWidgetItem* anItem);
+    /// How many times the tables' row counts (read on a pool thread) reached the tree.
+    int RowCountsShown() const { return FRowCountsShown; }
+
+protected:
+    void closeEvent(QCloseEvent* anEvent) override;
+
 private:
     void BuildMenus();
     void AddMacros(THostAddon& anAddon);
@@ -57,6 +85,11 @@ private:
     void OpenDatabase();
     void FillProjectTree();
     void UpdateCaption();
+    void SaveView();
+    void RestoreView();
+    std::int64_t LastPartRow();
+    void CountRowsInBackground(const std::string& aFile, std::vector<std::string> aTables);
+    void ShowRowCounts(int aGeneration, const std::map<std::string, std::int64_t>& aCounts);
 
     TComPtr<THostApplication> FHost;
     std::vector<std::unique_ptr<THostAddon>> FAddons;
@@ -64,6 +97,14 @@ private:
     TMapView* FMapView;
     QTreeWidget* FProjectTree;
     QLabel* FStatus;
+    QLabel* FCoordinates;
+    QTreeWidget* FObjectPanel;
+    QDockWidget* FTableDock;
+    QTableView* FTableView;
+    TAttributeTableModel* FTableModel = nullptr;
+    std::int64_t FLastImportAfterPart = -1;
+    int FTreeGeneration = 0;
+    int FRowCountsShown = 0;
 };
 
 } // namespace orbis

@@ -5,6 +5,7 @@
 #include "host/storage/HostError.h"
 #include "host/storage/HostMessages.h"
 #include "host/storage/LocalId.h"
+#include "host/storage/SpatialIndex.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/FileStream.h"
 #include "platform/WideString.h"
@@ -902,6 +903,7 @@ void TMapDatabase::DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer)
 {
     FSql.Prepare("DELETE FROM orbis_objects WHERE num = ?1").BindInt64(1, aNumber).Execute();
     FSql.Prepare("DELETE FROM orbis_shapes WHERE object = ?1").BindInt64(1, aNumber).Execute();
+    SpatialIndex::ForgetObject(FSql, aNumber);
     FSql.Prepare("DELETE FROM orbis_parts WHERE object = ?1").BindInt64(1, aNumber).Execute();
     std::vector<const TDbTableRecord*> done;
     for (const TSemTableRecord* semTable : SemTablesOfLayer(aLayer))

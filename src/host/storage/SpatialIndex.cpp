@@ -1,0 +1,548 @@
+#include "host/storage/SpatialIndex.h"
+
+#include "host/storage/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace orbis::SpatialIndex
+{
+
+namespace
+{
+
+constexpr const char* WatermarkKey = "part_index_upto";
+// Below this many parts to add, SQLite inserts them one by one; above, the tree is packed anew.
+constexpr std::int64_t BulkFrom = 20000;
+
+struct TEntry
+{
+    std::int64_t Id; ///< part rowid * 4 + kind, or a child node's number
+    float X1, X2, Y1, Y2;
+};
+
+struct TStyleRun
+{
+    std::int64_t First, Last, Style;
+};
+
+bool TableExists(TSqliteDatabase& aDb)
+{
+    TSqliteStatement& exists = aDb.Prepare(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('orbis_part_index', 'orbis_part_styles')");
+    const bool found = exists.Step() && exists.Int64(0) == 2;
+    exists.Reset();
+    return found;
+}
+
+void CreateTables(TSqliteDatabase& aDb)
+{
+    aDb.Exec("CREATE VIRTUAL TABLE IF NOT EXISTS orbis_part_index USING rtree(id, x1, x2, y1, y2);"
+             "CREATE TABLE IF NOT EXISTS orbis_part_styles(first INTEGER PRIMARY KEY, last INTEGER NOT NULL, "
+             "style INTEGER NOT NULL)");
+}
+
+void SetWatermark(TSqliteDatabase& aDb, std::int64_t aRowId)
+{
+    aDb.Prepare("INSERT OR REPLACE INTO orbis_meta(key, value) VALUES(?1, ?2)")
+        .BindText(1, WatermarkKey)
+        .BindText(2, std::to_string(aRowId))
+        .Execute();
+}
+
+TPartKind KindOf(bool aClosed, std::int64_t aVertexCount)
+{
+    if (aClosed)
+        return TPartKind::pkPolygon;
+    return aVertexCount == 1 ? TPartKind::pkPoint : TPartKind::pkLine;
+}
+
+// The R*Tree keeps single precision boxes rounded outwards, so a box never loses its part.
+float Down(double aValue)
+{
+    float result = static_cast<float>(aValue);
+    if (static_cast<double>(result) > aValue)
+        result = std::nextafter(result, -std::numeric_limits<float>::infinity());
+    return result;
+}
+
+float Up(double aValue)
+{
+    float result = static_cast<float>(aValue);
+    if (static_cast<double>(result) < aValue)
+        result = std::nextafter(result, std::numeric_limits<float>::infinity());
+    return result;
+}
+
+// The parts past the watermark with what the index keeps of them.
+constexpr const char* TailSql =
+    "SELECT p.rowid, p.object, p.shape, s.style, p.closed, p.vertex_count, p.coords FROM orbis_parts p "
+    "JOIN orbis_shapes s ON s.object = p.object AND s.idx = p.shape WHERE p.rowid > ?1 ORDER BY p.rowid";
+
+bool ReadTailRow(TSqliteStatement& aRows, TIndexedPart& aPart)
+{
+    aPart.Id = aRows.Int64(0);
+    aPart.Object = aRows.Int64(1);
+    aPart.Shape = aRows.Int64(2);
+    aPart.Style = aRows.Int64(3);
+    aPart.Kind = KindOf(aRows.Int64(4) != 0, aRows.Int64(5));
+    aPart.Coords = aRows.Blob(6);
+    return BoxOfCoords(aPart.Coords, aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
+}
+
+/// The style runs from aFrom on are about to be written again: what lies past it goes.
+void CutRuns(TSqliteDatabase& aDb, std::int64_t aFrom)
+{
+    aDb.Prepare("DELETE FROM orbis_part_styles WHERE first > ?1").BindInt64(1, aFrom).Execute();
+    aDb.Prepare("UPDATE orbis_part_styles SET last = ?1 WHERE last > ?1").BindInt64(1, aFrom).Execute();
+}
+
+/// Appends part aRow of aStyle to the runs, growing the last run when the style is the same.
+class TRunWriter
+{
+public:
+    explicit TRunWriter(TSqliteDatabase& aDb) : FDb(aDb)
+    {
+        TSqliteStatement& last = FDb.Prepare("SELECT first, last, style FROM orbis_part_styles ORDER BY first DESC LIMIT 1");
+        if (last.Step())
+            FRun = {last.Int64(0), last.Int64(1), last.Int64(2)};
+        last.Reset();
+    }
+    void Add(std::int64_t aRow, std::int64_t aStyle)
+    {
+        if (FRun.First && FRun.Style == aStyle)
+        {
+            FRun.Last = aRow;
+            return;
+        }
+        Flush();
+        FRun = {aRow, aRow, aStyle};
+    }
+    void Flush()
+    {
+        if (FRun.First)
+            FDb.Prepare("INSERT OR REPLACE INTO orbis_part_styles(first, last, style) VALUES(?1, ?2, ?3)")
+                .BindInt64(1, FRun.First)
+                .BindInt64(2, FRun.Last)
+                .BindInt64(3, FRun.Style)
+                .Execute();
+    }
+
+private:
+    TSqliteDatabase& FDb;
+    TStyleRun FRun{0, 0, 0};
+};
+
+void PutBigEndian(std::uint8_t* aOut, std::uint64_t aValue, int aBytes)
+{
+    for (int i = aBytes - 1; i >= 0; --i, aValue >>= 8)
+        aOut[i] = static_cast<std::uint8_t>(aValue & 0xFF);
+}
+
+/// Writes a packed tree of aEntries straight into the R*Tree's node, rowid and parent tables,
+/// as SQLite's R*Tree module lays them out: node 1 is the root and starts with the tree's depth;
+/// every node holds its cell count and cells of a 64-bit key and four big-endian floats. The
+/// tree is packed sort-tile-recursive: leaves of neighbouring boxes, every node full.
+void WritePackedTree(TSqliteDatabase& aDb, std::vector<TEntry>& aEntries)
+{
+    TSqliteStatement& size = aDb.Prepare("SELECT length(data) FROM orbis_part_index_node WHERE nodeno = 1");
+    const std::size_t nodeSize = size.Step() ? static_cast<std::size_t>(size.Int64(0)) : 0;
+    size.Reset();
+    constexpr std::size_t CellSize = 8 + 4 * 4;
+    const std::size_t capacity = nodeSize >= 4 ? (nodeSize - 4) / CellSize : 0;
+    if (capacity < 4)
+        throw ESqliteError("Неожиданный размер узла R*Tree: " + std::to_string(nodeSize));
+    aDb.Exec("DELETE FROM orbis_part_index_node; DELETE FROM orbis_part_index_rowid; "
+             "DELETE FROM orbis_part_index_parent;");
+    TSqliteStatement& putNode = aDb.Prepare("INSERT INTO orbis_part_index_node(nodeno, data) VALUES(?1, ?2)");
+    // Leaf rows go 64 to a statement: one statement per part was a good part of the build.
+    constexpr int RowsPerInsert = 64;
+    std::string manyRows = "INSERT INTO orbis_part_index_rowid(rowid, nodeno) VALUES";
+    for (int i = 0; i < RowsPerInsert; ++i)
+        manyRows += i ? ",(?,?)" : "(?,?)";
+    TSqliteStatement& putRows = aDb.Prepare(manyRows);
+    TSqliteStatement& putRow = aDb.Prepare("INSERT INTO orbis_part_index_rowid(rowid, nodeno) VALUES(?1, ?2)");
+    std::vector<std::pair<std::int64_t, std::int64_t>> leafRows;
+    auto flushRows = [&](bool anAll) // anAll: the rows short of a whole statement as well
+    {
+        std::size_t done = 0;
+        for (; done + RowsPerInsert <= leafRows.size(); done += RowsPerInsert)
+        {
+            putRows.Reset();
+            for (int i = 0; i < RowsPerInsert; ++i)
+                putRows.BindInt64(2 * i + 1, leafRows[done + static_cast<std::size_t>(i)].first)
+                    .BindInt64(2 * i + 2, leafRows[done + static_cast<std::size_t>(i)].second);
+            putRows.Execute();
+        }
+        if (anAll)
+            for (; done < leafRows.size(); ++done)
+                putRow.Reset().BindInt64(1, leafRows[done].first).BindInt64(2, leafRows[done].second).Execute();
+        leafRows.erase(leafRows.begin(), leafRows.begin() + static_cast<std::ptrdiff_t>(done));
+    };
+    TSqliteStatement& putParent =
+        aDb.Prepare("INSERT INTO orbis_part_index_parent(nodeno, parentnode) VALUES(?1, ?2)");
+
+    std::vector<std::uint8_t> blob(nodeSize);
+    std::int64_t nextNode = 2;
+    std::vector<TEntry> level = std::move(aEntries);
+    int depth = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> parents; // child node -> its cells' node, written later
+    for (;;)
+    {
+        // Sort-tile-recursive: vertical slices by x, each cut into nodes by y.
+        const std::size_t nodes = (level.size() + capacity - 1) / capacity;
+        const bool root = nodes <= 1;
+        const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
+        const std::size_t perSlice = slices * capacity;
+        auto centerX = [](const TEntry& e) { return static_cast<double>(e.X1) + e.X2; };
+        auto centerY = [](const TEntry& e) { return static_cast<double>(e.Y1) + e.Y2; };
+        if (!root)
+        {
+            std::sort(level.begin(), level.end(), [&](const TEntry& a, const TEntry& b) { return centerX(a) < centerX(b); });
+            for (std::size_t from = 0; from < level.size(); from += perSlice)
+            {
+                const auto begin = level.begin() + static_cast<std::ptrdiff_t>(from);
+                const auto end = level.begin() + static_cast<std::ptrdiff_t>(std::min(level.size(), from + perSlice));
+                std::sort(begin, end, [&](const TEntry& a, const TEntry& b) { return centerY(a) < centerY(b); });
+            }
+        }
+        std::vector<TEntry> upper;
+        upper.reserve(nodes);
+        for (std::size_t from = 0; from < level.size() || (root && from == 0); from += capacity)
+        {
+            const std::size_t count = std::min(capacity, level.size() - from);
+            const std::int64_t node = root ? 1 : nextNode++;
+            std::fill(blob.begin(), blob.end(), 0);
+            PutBigEndian(blob.data(), root ? static_cast<std::uint64_t>(depth) : 0, 2);
+            PutBigEndian(blob.data() + 2, count, 2);
+            TEntry box{node, INFINITY, -INFINITY, INFINITY, -INFINITY};
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const TEntry& cell = level[from + i];
+                std::uint8_t* out = blob.data() + 4 + i * CellSize;
+                PutBigEndian(out, static_cast<std::uint64_t>(cell.Id), 8);
+                PutBigEndian(out + 8, std::bit_cast<std::uint32_t>(cell.X1), 4);
+                PutBigEndian(out + 12, std::bit_cast<std::uint32_t>(cell.X2), 4);
+                PutBigEndian(out + 16, std::bit_cast<std::uint32_t>(cell.Y1), 4);
+                PutBigEndian(out + 20, std::bit_cast<std::uint32_t>(cell.Y2), 4);
+                box.X1 = std::min(box.X1, cell.X1);
+                box.X2 = std::max(box.X2, cell.X2);
+                box.Y1 = std::min(box.Y1, cell.Y1);
+                box.Y2 = std::max(box.Y2, cell.Y2);
+                if (depth == 0)
+                    leafRows.emplace_back(cell.Id, node);
+                else
+                    parents.emplace_back(cell.Id, node);
+            }
+            putNode.Reset().BindInt64(1, node).BindBlob(2, blob).Execute();
+            upper.push_back(box);
+            if (level.empty())
+                break;
+        }
+        if (root)
+            break;
+        level = std::move(upper);
+        ++depth;
+    }
+    // In rowid order each row is appended at the end of the table instead of sought in it.
+    std::sort(leafRows.begin(), leafRows.end());
+    flushRows(true);
+    std::sort(parents.begin(), parents.end());
+    for (const auto& [child, parent] : parents)
+        putParent.Reset().BindInt64(1, child).BindInt64(2, parent).Execute();
+}
+
+std::int64_t RebuildAll(TSqliteDatabase& aDb)
+{
+    TSqliteTransaction transaction(aDb);
+    aDb.Exec("DROP TABLE IF EXISTS orbis_part_index; DROP TABLE IF EXISTS orbis_part_styles;");
+    CreateTables(aDb);
+    std::vector<TEntry> entries;
+    TRunWriter runs(aDb);
+    TSqliteStatement rows(aDb.Handle(), TailSql);
+    rows.BindInt64(1, 0);
+    TIndexedPart part;
+    std::int64_t last = 0;
+    while (rows.Step())
+    {
+        last = rows.Int64(0);
+        if (!ReadTailRow(rows, part))
+            continue;
+        entries.push_back({part.Id * 4 + static_cast<std::int64_t>(part.Kind), Down(part.X1), Up(part.X2),
+                           Down(part.Y1), Up(part.Y2)});
+        runs.Add(part.Id, part.Style);
+    }
+    rows.Reset();
+    runs.Flush();
+    const auto added = static_cast<std::int64_t>(entries.size());
+    WritePackedTree(aDb, entries);
+    SetWatermark(aDb, last);
+    transaction.Commit();
+    return added;
+}
+
+} // namespace
+
+bool BoxOfCoords(std::span<const std::uint8_t> aCoords, double& aX1, double& aY1, double& aX2, double& aY2)
+{
+    double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+    for (std::size_t offset = 0; offset + 2 * sizeof(double) <= aCoords.size(); offset += 2 * sizeof(double))
+    {
+        double xy[2];
+        std::memcpy(xy, aCoords.data() + offset, sizeof xy);
+        if (!std::isfinite(xy[0]) || !std::isfinite(xy[1]))
+            continue;
+        xMin = std::min(xMin, xy[0]);
+        xMax = std::max(xMax, xy[0]);
+        yMin = std::min(yMin, xy[1]);
+        yMax = std::max(yMax, xy[1]);
+    }
+    if (!(xMin <= xMax))
+        return false;
+    aX1 = xMin;
+    aY1 = yMin;
+    aX2 = xMax;
+    aY2 = yMax;
+    return true;
+}
+
+std::int64_t IndexedUpTo(TSqliteDatabase& aDb)
+{
+    TSqliteStatement& value = aDb.Prepare("SELECT value FROM orbis_meta WHERE key = ?1");
+    value.BindText(1, WatermarkKey);
+    std::int64_t result = 0;
+    if (value.Step())
+    {
+        try
+        {
+            result = std::stoll(value.Text(0));
+        }
+        catch (const std::exception&)
+        {
+            result = 0; // a damaged watermark only means building the index again
+        }
+    }
+    value.Reset();
+    // Without the table the watermark means nothing (a copy of the file from elsewhere).
+    return result > 0 && TableExists(aDb) ? result : 0;
+}
+
+std::int64_t PendingParts(TSqliteDatabase& aDb)
+{
+    TSqliteStatement& count = aDb.Prepare("SELECT count(*) FROM orbis_parts WHERE rowid > ?1");
+    count.BindInt64(1, IndexedUpTo(aDb));
+    const std::int64_t result = count.Step() ? count.Int64(0) : 0;
+    count.Reset();
+    return result;
+}
+
+void TuneForIndex(TSqliteDatabase& aDb)
+{
+    // Large reads of the index and of vertex blobs go through a memory map instead of a read call
+    // per page, and the cache keeps the index of a few million parts.
+    aDb.Exec("PRAGMA cache_size=-131072; PRAGMA mmap_size=1073741824;");
+}
+
+std::int64_t Update(TSqliteDatabase& aDb, const std::function<bool()>& aStop, std::int64_t aChunk)
+{
+    const std::int64_t pending = PendingParts(aDb);
+    if (pending == 0)
+        return 0;
+    if (!TableExists(aDb) || IndexedUpTo(aDb) == 0 || (pending >= BulkFrom && pending * 4 > IndexedUpTo(aDb)))
+    {
+        if (aStop && aStop())
+            return 0;
+        return RebuildAll(aDb);
+    }
+    std::int64_t added = 0;
+    for (;;)
+    {
+        if (aStop && aStop())
+            return added;
+        TSqliteTransaction transaction(aDb);
+        const std::int64_t from = IndexedUpTo(aDb);
+        CutRuns(aDb, from);
+        TRunWriter runs(aDb);
+        TSqliteStatement rows(aDb.Handle(), std::string(TailSql) + " LIMIT ?2");
+        rows.BindInt64(1, from).BindInt64(2, aChunk);
+        TSqliteStatement& insert =
+            aDb.Prepare("INSERT OR REPLACE INTO orbis_part_index(id, x1, x2, y1, y2) VALUES(?1, ?2, ?3, ?4, ?5)");
+        std::int64_t last = from, read = 0;
+        TIndexedPart part;
+        while (rows.Step())
+        {
+            ++read;
+            last = rows.Int64(0);
+            if (!ReadTailRow(rows, part))
+                continue;
+            insert.Reset()
+                .BindInt64(1, part.Id * 4 + static_cast<std::int64_t>(part.Kind))
+                .BindDouble(2, part.X1)
+                .BindDouble(3, part.X2)
+                .BindDouble(4, part.Y1)
+                .BindDouble(5, part.Y2)
+                .Execute();
+            runs.Add(part.Id, part.Style);
+            ++added;
+        }
+        rows.Reset();
+        runs.Flush();
+        if (read > 0)
+            SetWatermark(aDb, last);
+        transaction.Commit();
+        if (read < aChunk)
+            return added;
+    }
+}
+
+void ForgetObject(TSqliteDatabase& aDb, std::int64_t anObject)
+{
+    if (!TableExists(aDb))
+        return;
+    TSqliteStatement& first = aDb.Prepare("SELECT min(rowid) FROM orbis_parts WHERE object = ?1");
+    first.BindInt64(1, anObject);
+    const bool any = first.Step() && !first.IsNull(0);
+    const std::int64_t firstRow = any ? first.Int64(0) : 0;
+    first.Reset();
+    if (!any)
+        return;
+    aDb.Prepare("DELETE FROM orbis_part_index WHERE id IN (SELECT orbis_parts.rowid * 4 + k FROM orbis_parts, "
+                "(SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2) WHERE object = ?1)")
+        .BindInt64(1, anObject)
+        .Execute();
+    // Rowids of deleted rows may be handed out again; the parts from there on are read again.
+    if (firstRow <= IndexedUpTo(aDb))
+        SetWatermark(aDb, firstRow - 1);
+}
+
+void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
+           const std::function<bool(const TIndexedPart&)>& aVisit)
+{
+    const std::int64_t upTo = IndexedUpTo(aDb);
+    TIndexedPart part;
+    if (upTo > 0)
+    {
+        std::vector<TStyleRun> runs;
+        TSqliteStatement& readRuns = aDb.Prepare("SELECT first, last, style FROM orbis_part_styles ORDER BY first");
+        while (readRuns.Step())
+            runs.push_back({readRuns.Int64(0), readRuns.Int64(1), readRuns.Int64(2)});
+        readRuns.Reset();
+        TSqliteStatement& hits = aDb.Prepare(
+            "SELECT id, x1, y1, x2, y2 FROM orbis_part_index WHERE x2 >= ?1 AND x1 <= ?2 AND y2 >= ?3 AND y1 <= ?4");
+        hits.BindDouble(1, aX1).BindDouble(2, aX2).BindDouble(3, aY1).BindDouble(4, aY2);
+        part.Coords = {};
+        part.Object = part.Shape = 0;
+        const TStyleRun* run = nullptr;
+        while (hits.Step())
+        {
+            const std::int64_t key = hits.Int64(0);
+            part.Id = key >> 2;
+            if (part.Id > upTo)
+                continue; // indexed again past a lowered watermark: the tail below reads it
+            part.Kind = static_cast<TPartKind>(key & 3);
+            if (!run || part.Id < run->First || part.Id > run->Last)
+            {
+                const auto next = std::upper_bound(runs.begin(), runs.end(), part.Id,
+                                                   [](std::int64_t aId, const TStyleRun& r) { return aId < r.First; });
+                run = next == runs.begin() ? nullptr : &*(next - 1);
+            }
+            part.Style = run ? run->Style : 0;
+            part.X1 = hits.Double(1);
+            part.Y1 = hits.Double(2);
+            part.X2 = hits.Double(3);
+            part.Y2 = hits.Double(4);
+            if (!aVisit(part))
+            {
+                hits.Reset();
+                return;
+            }
+        }
+        hits.Reset();
+    }
+    TSqliteStatement& tail = aDb.Prepare(TailSql);
+    tail.BindInt64(1, upTo);
+    while (tail.Step())
+    {
+        if (!ReadTailRow(tail, part))
+            continue;
+        if (part.X2 < aX1 || part.X1 > aX2 || part.Y2 < aY1 || part.Y1 > aY2)
+            continue;
+        if (!aVisit(part))
+            break;
+    }
+    tail.Reset();
+}
+
+bool Extent(TSqliteDatabase& aDb, const std::function<bool(const TIndexedPart&)>& aFilter, double& aX1,
+            double& aY1, double& aX2, double& aY2)
+{
+    constexpr double Huge = std::numeric_limits<double>::max();
+    double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+    auto add = [&](double aPartX1, double aPartY1, double aPartX2, double aPartY2)
+    {
+        xMin = std::min(xMin, aPartX1);
+        yMin = std::min(yMin, aPartY1);
+        xMax = std::max(xMax, aPartX2);
+        yMax = std::max(yMax, aPartY2);
+    };
+    const std::int64_t upTo = aFilter ? 0 : IndexedUpTo(aDb);
+    if (upTo > 0)
+    {
+        // Everything: the root node's cells cover the whole index (SQLite keeps them tight as
+        // parts come and go), so one row answers instead of a scan of every part; the parts past
+        // the watermark are added as Query reads them.
+        TSqliteStatement& root = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = 1");
+        std::vector<std::uint8_t> data;
+        if (root.Step())
+        {
+            const auto blob = root.Blob(0);
+            data.assign(blob.begin(), blob.end());
+        }
+        root.Reset();
+        auto readFloat = [&](std::size_t anOffset)
+        {
+            std::uint32_t bits = 0;
+            for (int i = 0; i < 4; ++i)
+                bits = (bits << 8) | data[anOffset + static_cast<std::size_t>(i)];
+            return static_cast<double>(std::bit_cast<float>(bits));
+        };
+        const std::size_t count = data.size() >= 4 ? (std::size_t{data[2]} << 8 | data[3]) : 0;
+        if (4 + count * 24 <= data.size())
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const std::size_t cell = 4 + i * 24 + 8;
+                add(readFloat(cell), readFloat(cell + 8), readFloat(cell + 4), readFloat(cell + 12));
+            }
+        TSqliteStatement& tail = aDb.Prepare(TailSql);
+        tail.BindInt64(1, upTo);
+        TIndexedPart part;
+        while (tail.Step())
+            if (ReadTailRow(tail, part))
+                add(part.X1, part.Y1, part.X2, part.Y2);
+        tail.Reset();
+    }
+    else
+        Query(aDb, -Huge, -Huge, Huge, Huge,
+              [&](const TIndexedPart& aPart)
+              {
+                  if (!aFilter || aFilter(aPart))
+                      add(aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
+                  return true;
+              });
+    if (!(xMin <= xMax))
+        return false;
+    aX1 = xMin;
+    aY1 = yMin;
+    aX2 = xMax;
+    aY2 = yMax;
+    return true;
+}
+
+} // namespace orbis::SpatialIndex

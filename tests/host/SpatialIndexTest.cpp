@@ -1,0 +1,199 @@
+#include "host/storage/SpatialIndex.h"
+
+#include "HostTestSupport.h"
+#include "MapFixture.h"
+#include "host/storage/LocalId.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+namespace orbis
+{
+namespace
+{
+
+using test::AddFixtureObject;
+
+std::int64_t ObjectOfPart(TSqliteDatabase& aDb, std::int64_t aPart)
+{
+    TSqliteStatement object(aDb.Handle(), "SELECT object FROM orbis_parts WHERE rowid = ?1");
+    object.BindInt64(1, aPart);
+    return object.Step() ? object.Int64(0) : -1;
+}
+
+/// The objects whose parts a box query visits.
+std::set<std::int64_t> ObjectsIn(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2)
+{
+    std::set<std::int64_t> result;
+    SpatialIndex::Query(aDb, aX1, aY1, aX2, aY2,
+                        [&](const TIndexedPart& aPart)
+                        {
+                            result.insert(ObjectOfPart(aDb, aPart.Id));
+                            return true;
+                        });
+    return result;
+}
+
+class SpatialIndexTest : public ::testing::Test
+{
+protected:
+    SpatialIndexTest() : Db(TMapDatabase::Open(Dir.File("map.sqlite"), TOpenMode::omCreateIfMissing))
+    {
+        Point = AddFixtureObject(*Db, 0, {{false, {10, 10}}});
+        Line = AddFixtureObject(*Db, 1, {{false, {20, 20, 30, 25}}});
+        Polygon = AddFixtureObject(*Db, 2, {{true, {40, 40, 50, 40, 50, 50, 40, 50}}, {true, {44, 44, 46, 44, 46, 46}}});
+        Broken = AddFixtureObject(*Db, 0, {{false, {NAN, 1}}});
+        Db->CommitChanges();
+    }
+
+    test::TTempDir Dir;
+    std::unique_ptr<TMapDatabase> Db;
+    std::int64_t Point = 0, Line = 0, Polygon = 0, Broken = 0;
+};
+
+TEST_F(SpatialIndexTest, QueriesFindTheSamePartsBeforeAndAfterTheBuild)
+{
+    TSqliteDatabase& sql = Db->Sql();
+    const struct
+    {
+        double X1, Y1, X2, Y2;
+        std::set<std::int64_t> Objects;
+    } cases[] = {
+        {0, 0, 100, 100, {Point, Line, Polygon}},
+        {9, 9, 11, 11, {Point}},
+        {25, 0, 26, 100, {Line}},
+        {45, 45, 45, 45, {Polygon}},
+        {60, 60, 70, 70, {}},
+    };
+    EXPECT_EQ(SpatialIndex::IndexedUpTo(sql), 0);
+    EXPECT_EQ(SpatialIndex::PendingParts(sql), 5);
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectsIn(sql, c.X1, c.Y1, c.X2, c.Y2), c.Objects) << "unindexed, box at " << c.X1;
+    EXPECT_EQ(SpatialIndex::Update(sql), 4) << "the part without a finite vertex is passed over";
+    EXPECT_EQ(SpatialIndex::PendingParts(sql), 0);
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectsIn(sql, c.X1, c.Y1, c.X2, c.Y2), c.Objects) << "indexed, box at " << c.X1;
+}
+
+TEST_F(SpatialIndexTest, IndexedPartsKeepStyleKindAndBox)
+{
+    TSqliteDatabase& sql = Db->Sql();
+    SpatialIndex::Update(sql);
+    std::vector<TIndexedPart> parts;
+    SpatialIndex::Query(sql, 0, 0, 100, 100,
+                        [&](const TIndexedPart& aPart)
+                        {
+                            parts.push_back(aPart);
+                            return true;
+                        });
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.Id < b.Id; });
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0].Kind, TPartKind::pkPoint);
+    EXPECT_EQ(parts[0].Style, Db->Styles()[0].Number);
+    EXPECT_EQ(parts[1].Kind, TPartKind::pkLine);
+    EXPECT_EQ(parts[2].Kind, TPartKind::pkPolygon);
+    EXPECT_EQ(ObjectOfPart(sql, parts[3].Id), Polygon);
+    EXPECT_EQ(parts[3].Style, Db->Styles()[2].Number);
+    EXPECT_DOUBLE_EQ(parts[1].X1, 20);
+    EXPECT_DOUBLE_EQ(parts[1].Y2, 25);
+    double x1, y1, x2, y2;
+    ASSERT_TRUE(SpatialIndex::Extent(sql, {}, x1, y1, x2, y2));
+    EXPECT_EQ(std::vector<double>({x1, y1, x2, y2}), std::vector<double>({10, 10, 50, 50}));
+    ASSERT_TRUE(SpatialIndex::Extent(
+        sql, [&](const TIndexedPart& aPart) { return aPart.Style == Db->Styles()[1].Number; }, x1, y1, x2, y2));
+    EXPECT_EQ(std::vector<double>({x1, y1, x2, y2}), std::vector<double>({20, 20, 30, 25}));
+}
+
+TEST_F(SpatialIndexTest, ChangedAndDeletedObjectsLeaveNoStaleEntries)
+{
+    TSqliteDatabase& sql = Db->Sql();
+    SpatialIndex::Update(sql);
+    // The polygon holds the last rowids; deleting it lets SQLite hand them to the next parts.
+    Db->DeleteObject(FormatLocalId(Polygon));
+    Db->CommitChanges();
+    const std::int64_t moved = AddFixtureObject(*Db, 0, {{false, {45, 45}}});
+    Db->CommitChanges();
+    EXPECT_EQ(ObjectsIn(sql, 41, 41, 49, 49), std::set<std::int64_t>({moved}));
+    SpatialIndex::Update(sql);
+    EXPECT_EQ(ObjectsIn(sql, 41, 41, 49, 49), std::set<std::int64_t>({moved}));
+    EXPECT_EQ(ObjectsIn(sql, 0, 0, 100, 100), std::set<std::int64_t>({Point, Line, moved}));
+}
+
+TEST_F(SpatialIndexTest, FewNewPartsAreAddedInChunksThatStopOnRequest)
+{
+    TSqliteDatabase& sql = Db->Sql();
+    SpatialIndex::Update(sql);
+    std::set<std::int64_t> added;
+    for (int i = 0; i < 5; ++i)
+        added.insert(AddFixtureObject(*Db, 1, {{false, {200.0 + i, 200, 201.0 + i, 201}}}));
+    Db->CommitChanges();
+    int asked = 0;
+    EXPECT_EQ(SpatialIndex::Update(sql, [&] { return ++asked > 1; }, 2), 2);
+    EXPECT_EQ(SpatialIndex::PendingParts(sql), 3);
+    EXPECT_EQ(ObjectsIn(sql, 150, 150, 250, 250), added);
+    EXPECT_EQ(SpatialIndex::Update(sql), 3);
+    EXPECT_EQ(SpatialIndex::PendingParts(sql), 0);
+    EXPECT_EQ(ObjectsIn(sql, 150, 150, 250, 250), added);
+}
+
+TEST(SpatialIndexBulkTest, PackedTreeIsSoundAndFindsWhatAScanFinds)
+{
+    test::TTempDir dir;
+    const auto db = TMapDatabase::Open(dir.File("map.sqlite"), TOpenMode::omCreateIfMissing);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-1000, 1000), size(0, 30);
+    struct TBox
+    {
+        std::int64_t Object;
+        double X1, Y1, X2, Y2;
+    };
+    std::vector<TBox> boxes;
+    for (int i = 0; i < 6000; ++i)
+    {
+        const double x = coordinate(random), y = coordinate(random), w = size(random), h = size(random);
+        const std::size_t style = static_cast<std::size_t>(i / 1000) % 3;
+        const std::int64_t object = AddFixtureObject(*db, style, {{false, {x, y, x + w, y + h}}});
+        boxes.push_back({object, x, y, x + w, y + h});
+    }
+    db->CommitChanges();
+    TSqliteDatabase& sql = db->Sql();
+    EXPECT_EQ(SpatialIndex::Update(sql), 6000);
+    TSqliteStatement check(sql.Handle(), "SELECT rtreecheck('orbis_part_index')");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ(check.Text(0), "ok");
+    for (int q = 0; q < 40; ++q)
+    {
+        const double x = coordinate(random), y = coordinate(random), side = 10 + q * 20;
+        std::set<std::int64_t> expected;
+        for (const TBox& box : boxes)
+            if (box.X2 >= x && box.X1 <= x + side && box.Y2 >= y && box.Y1 <= y + side)
+                expected.insert(box.Object);
+        EXPECT_EQ(ObjectsIn(sql, x, y, x + side, y + side), expected) << "query " << q;
+    }
+    // Styles come back from the runs: 1000 parts of each style in turn.
+    std::map<std::int64_t, int> perStyle;
+    SpatialIndex::Query(sql, -2000, -2000, 2000, 2000,
+                        [&](const TIndexedPart& aPart)
+                        {
+                            ++perStyle[aPart.Style];
+                            return true;
+                        });
+    EXPECT_EQ(perStyle, (std::map<std::int64_t, int>{
+                            {db->Styles()[0].Number, 2000}, {db->Styles()[1].Number, 2000}, {db->Styles()[2].Number, 2000}}));
+    // SQLite's own insertion goes on from the packed tree.
+    AddFixtureObject(*db, 0, {{false, {5000, 5000}}});
+    db->CommitChanges();
+    EXPECT_EQ(SpatialIndex::Update(sql), 1);
+    TSqliteStatement again(sql.Handle(), "SELECT rtreecheck('orbis_part_index')");
+    ASSERT_TRUE(again.Step());
+    EXPECT_EQ(again.Text(0), "ok");
+    EXPECT_EQ(ObjectsIn(sql, 4999, 4999, 5001, 5001).size(), 1u);
+}
+
+} // namespace
+} // namespace orbis
