@@ -21,7 +21,7 @@ namespace orbis
 /// single table (what an interrupted creation by an older version leaves), counts as missing.
 enum class TOpenMode
 {
-    omExisting,        ///< the file must exist
+    omExisting,        ///< the file must exist; one that may not be written is opened read-only
     omCreateIfMissing, ///< a missing file becomes a new database with the default project
     omCreateNew,       ///< the file must not exist yet; it becomes a new database
     omReadOnly,        ///< the file must exist; it is only read, never changed in any way

@@ -100,7 +100,13 @@ std::unique_ptr<TMapDatabase> TMapDatabase::Open(const std::string& aFileName, T
             throw EHostError(FormatMessage(HostMessages::DatabaseMissing, {aFileName}));
         Create(aFileName, PathExists(aFileName));
     }
-    return OpenChecked(aFileName, aMode == TOpenMode::omReadOnly);
+    // An existing database that may not be written (a read-only folder or file, a medium that is
+    // read-only) is opened for reading, so that it can still be viewed and drawn; the modes that
+    // are about to write refuse it below with the reason.
+    const bool readOnly = aMode == TOpenMode::omReadOnly ||
+                          (aMode == TOpenMode::omExisting &&
+                           (!CanWriteFolder(FolderOfFile(aFileName)) || !CanWriteFile(aFileName)));
+    return OpenChecked(aFileName, readOnly);
 }
 
 TMapDatabase::TContent TMapDatabase::Probe(const std::string& aFileName)
