@@ -106,7 +106,8 @@ TDbfFile::~TDbfFile() = default;
 void TDbfFile::Open(bool aReadOnly)
 {
     Close();
-    if (!FileExists(FFileName))
+    // A pipe or a folder at the path is not "missing": the stream below refuses it by name.
+    if (!PathExists(FFileName))
         throw EPagedFile(FormatFileNotFound(FFileName));
     // Shared reading and writing, so that other programs may use the table meanwhile. A file that
     // may not be written (read-only file or medium) is still read; it only goes uncorrected.

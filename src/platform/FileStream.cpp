@@ -1,5 +1,6 @@
 #include "platform/FileStream.h"
 
+#include "platform/FileSystem.h"
 #include "platform/SystemErrorText.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 namespace orbis
 {
+
 
 TFileStream::TFileStream(const std::string& aFileName, TFileAccess anAccess) : FFileName(aFileName)
 {
@@ -26,16 +28,21 @@ TFileStream::TFileStream(const std::string& aFileName, TFileAccess anAccess) : F
         flags |= O_RDWR | O_CREAT | O_TRUNC;
         break;
     }
-    FHandle = ::open(aFileName.c_str(), flags, 0644);
+    // Non-blocking, so that a named pipe or a device at the path cannot hold the open forever; only
+    // a regular file is used, and it is switched back to blocking for the reads and writes.
+    FHandle = ::open(aFileName.c_str(), flags | O_NONBLOCK, 0644);
     if (FHandle < 0)
         throw EFileOpenError("Не удается открыть файл \"" + aFileName + "\". " + SystemErrorText(errno));
-    struct stat info;
-    if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode))
+    struct stat info = {};
+    if (::fstat(FHandle, &info) != 0)
+        info.st_mode = 0;
+    if (!S_ISREG(info.st_mode))
     {
         ::close(FHandle);
         FHandle = -1;
-        throw EFileOpenError("Не удается открыть файл \"" + aFileName + "\". " + SystemErrorText(EISDIR));
+        throw EFileOpenError(NotRegularFileText(aFileName, info.st_mode));
     }
+    ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream()

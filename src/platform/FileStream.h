@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,8 @@ enum class TFileAccess
 };
 
 /// A file as a seekable byte stream. Opening failures raise EFileOpenError naming the file and
-/// the system's reason; ReadBuffer past the end raises EReadError.
+/// the system's reason; anything but a regular file at the path (a folder, a named pipe, a
+/// device) is refused without waiting on it. ReadBuffer past the end raises EReadError.
 class TFileStream
 {
 public:

@@ -1,7 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/FileStream.h"
 #include "platform/SystemErrorText.h"
-
 #include "platform/WideString.h"
 
 #include <algorithm>
@@ -500,6 +500,7 @@ void SaveTree(const std::string& aFileName, const TRegKey& aTree)
 template <class TBody> auto WithRegistry(bool aWrite, TBody&& aBody)
 {
     const std::string fileName = TRegistry::FileName();
+    TRegistry::CheckFile();
     if (aWrite)
     {
         std::error_code error;
@@ -563,6 +564,24 @@ std::string TRegistry::FileName()
     else
         configFolder = HomeFolder() + "/.config";
     return configFolder + "/orbis/registry.reg";
+}
+
+void TRegistry::CheckFile(bool aForWriting)
+{
+    const std::string fileName = FileName();
+    try
+    {
+        RequireRegularFileIfPresent(fileName);
+    }
+    catch (const EFileOpenError& e)
+    {
+        throw ERegistryError(std::string("Файл реестра ") + e.what());
+    }
+    // The file is replaced through a temporary file beside it, so its folder must take new files.
+    const std::string folder = FolderOfFile(fileName);
+    if (aForWriting && PathExists(folder) && !CanWriteFolder(folder))
+        throw ERegistryError("Файл реестра \"" + fileName + "\" не может быть записан: нет права записи в папку \"" +
+                             folder + "\"");
 }
 
 void TRegistry::SetRootKey(TRegistryRoot aRoot)

@@ -45,6 +45,10 @@ public:
 
     /// The file that holds the registry (from the environment at the time of the call).
     static std::string FileName();
+    /// Raises ERegistryError naming the file when its path holds a folder, a named pipe or
+    /// anything else that is not a regular file (every read and write checks it first), and,
+    /// with aForWriting, when its folder exists but may not be written.
+    static void CheckFile(bool aForWriting = false);
 
     TRegistryRoot RootKey() const { return FRoot; }
     /// Changes the root and closes the open key.

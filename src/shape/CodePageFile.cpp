@@ -84,7 +84,9 @@ TCodePageFile ReadCodePageFile(const std::string& aShpFileName)
 {
     TCodePageFile result;
     result.FileName = FindFileIgnoringCase(CodePageFileName(aShpFileName));
-    if (!FileExists(result.FileName))
+    // Anything at the path that is not a regular file (a pipe, a folder) is refused by the open
+    // below with a message naming it, instead of being taken for a missing .cpg.
+    if (!PathExists(result.FileName))
         return result;
     result.Exists = true;
     TFileStream file(result.FileName, TFileAccess::faRead);

@@ -55,7 +55,9 @@ protected:
         for (const char* suffix : {"", "-wal"})
         {
             const std::string file = Dir.File(aDb + suffix);
-            bytes += std::filesystem::exists(file) ? DigestOfFile(file).Sha256 : "-";
+            // An empty log is no change: opening for writing may leave one, or take it away.
+            bytes += std::filesystem::exists(file) && std::filesystem::file_size(file) > 0 ? DigestOfFile(file).Sha256
+                                                                                            : "-";
         }
         return bytes;
     }

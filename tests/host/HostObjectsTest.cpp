@@ -5,6 +5,7 @@
 #include "hostapi/OrbisApi.h"
 
 #include <cmath>
+#include <sqlite3.h>
 #include <cstring>
 #include <functional>
 
@@ -209,6 +210,119 @@ TEST_F(HostObjectsTest, AFailingCommitStoresNothingOfItsBatch)
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 1);
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_shapes"), 2) << "the first object's and the stray row";
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts"), 1);
+}
+
+TEST_F(HostObjectsTest, ConvexityIsStoredOnlyForPartsThatHaveIt)
+{
+    // Vertices inserted with convexity: from the first one on, from the second one on, never.
+    TComPtr<IOrbisMapObject> object;
+    OleCheck(Objects->AddObject(B(LayerId()).Get(), object.Out()));
+    TComPtr<IOrbisShapes> shapes;
+    OleCheck(object->get_Shapes(shapes.Out()));
+    TComPtr<IOrbisShape> shape;
+    OleCheck(shapes->Insert(-1, B(StyleId("Линии")).Get(), shape.Out()));
+    TComPtr<IOrbisContour> contour;
+    OleCheck(shape->get_Contour(contour.Out()));
+    const std::vector<std::vector<double>> convexities = {{0.5, 0, 0.25}, {0, -1, 0}, {0, 0, 0}};
+    for (const auto& values : convexities)
+    {
+        TComPtr<IOrbisContourPart> part;
+        OleCheck(contour->Insert(-1, part.Out()));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            OleCheck(part->InsertVertex(-1, static_cast<double>(i), 1, values[i]));
+    }
+    OleCheck(Objects->UpdateChanges());
+    TSqliteDatabase db(FileName(), false);
+    auto& rows = db.Prepare("SELECT convexity FROM orbis_parts ORDER BY idx");
+    for (const auto& values : convexities)
+    {
+        ASSERT_TRUE(rows.Step());
+        const bool expected = values != std::vector<double>{0, 0, 0};
+        ASSERT_EQ(!rows.IsNull(0), expected);
+        if (!expected)
+            continue;
+        const auto blob = rows.Blob(0);
+        ASSERT_EQ(blob.size(), values.size() * sizeof(double));
+        std::vector<double> stored(values.size());
+        std::memcpy(stored.data(), blob.data(), blob.size());
+        EXPECT_EQ(stored, values);
+    }
+    rows.Reset();
+}
+
+TEST_F(HostObjectsTest, AFailedImportLeavesNoTableRegistered)
+{
+    // The import registers its table, then its first batch fails (a row another program stored
+    // meanwhile collides); closing takes the registration back. A table whose batch was stored
+    // before stays, and so does one that got rows.
+    MakeTable("kept", {{"V", oftInteger, 0}});
+    MakeObject("Точки", {{0, 0}}, false);
+    OleCheck(Objects->UpdateChanges());
+    MakeTable("failed", {{"V", oftInteger, 0}});
+    auto object = MakeObject("Точки", {{1, 1}}, false);
+    {
+        TSqliteDatabase other(FileName(), false);
+        other.Prepare("INSERT INTO orbis_objects(num, layer) VALUES(?1, 0)")
+            .BindInt64(1, *OwnNumberOfLocalId(Id(object.Get())))
+            .Execute();
+    }
+    EXPECT_NE(FailureText(Objects->UpdateChanges()), "");
+    object.Clear();
+    Objects.Clear();
+    Db.Clear();
+    App->CloseDatabase();
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_semtables WHERE name = 'failed'"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_dbtables WHERE name = 'failed'"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM sqlite_master WHERE name = 'failed'"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_semtables WHERE name = 'kept'"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM sqlite_master WHERE name = 'kept'"), 1);
+}
+
+TEST_F(HostObjectsTest, TwoSessionsOnOneFileNeverShareANumber)
+{
+    // A second connection to the same file, as a second process has: both add objects before
+    // either commits, and both batches are stored.
+    TComPtr<THostApplication> second(new THostApplication());
+    second->OpenDatabase(FileName(), TOpenMode::omExisting);
+    TComPtr<IOrbisDb> secondDb;
+    OleCheck(second->get_ActiveDb(secondDb.Out()));
+    TComPtr<IOrbisMapObjects> secondObjects;
+    OleCheck(secondDb->get_MapObjects(secondObjects.Out()));
+    std::vector<TComPtr<IOrbisMapObject>> kept;
+    for (int i = 0; i < 3000; ++i)
+    {
+        kept.push_back(MakeObject("Точки", {{1.0 * i, 0}}, false));
+        TComPtr<IOrbisMapObject> other;
+        OleCheck(secondObjects->AddObject(B(LayerId()).Get(), other.Out()));
+        kept.push_back(other);
+    }
+    EXPECT_EQ(FailureText(Objects->UpdateChanges()), "");
+    EXPECT_EQ(FailureText(secondObjects->UpdateChanges()), "");
+    EXPECT_EQ(Count("SELECT count(DISTINCT num) FROM orbis_objects"), 6000);
+    kept.clear();
+    secondObjects.Clear();
+    secondDb.Clear();
+    second->CloseDatabase();
+}
+
+TEST_F(HostObjectsTest, AWriterThatCannotGetTheLockSaysSo)
+{
+    TSqliteDatabase other(FileName(), false);
+    other.Begin();
+    TSqliteDatabase waiting(FileName(), false);
+    sqlite3_busy_timeout(waiting.Handle(), 50);
+    try
+    {
+        waiting.Begin();
+        FAIL() << "the lock was taken twice";
+    }
+    catch (const ESqliteBusy& e)
+    {
+        EXPECT_EQ(std::string(e.what()), "База данных \"" + FileName() +
+                                             "\" занята другим процессом: блокировка не освободилась за " +
+                                             std::to_string(SqliteBusyTimeoutSeconds) + " с");
+    }
+    other.Rollback();
 }
 
 TEST_F(HostObjectsTest, LeavesNoReadSnapshotThatWouldStopCheckpoints)

@@ -86,6 +86,9 @@ std::vector<TAddonRegistration> RegisteredAddons(const TAddonScope& aScope)
 
 void RegisterAddOnModule(const std::string& aModule, const std::string& anAppKey, bool anActive)
 {
+    // The module writes the registry itself and can only answer a failure with its status code:
+    // what is plainly wrong with the registry file is said here, before the module is asked.
+    TRegistry::CheckFile(true);
     // The module records its own path as loaded; an absolute one stays valid from any folder.
     const std::string path = std::filesystem::absolute(aModule).lexically_normal().string();
     auto library = std::make_unique<TDynamicLibrary>(path);

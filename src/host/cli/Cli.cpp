@@ -1,7 +1,11 @@
 #include "host/cli/Cli.h"
 
 #include "host/cli/CliTexts.h"
+#include "platform/SystemErrorText.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace orbis
@@ -12,7 +16,62 @@ namespace
 
 constexpr const char* UsagePrefix = "использование: ";
 
+int gOutputError = 0;
+
+bool IsWriteError(int anError)
+{
+    return anError == ENOSPC || anError == EDQUOT || anError == EFBIG || anError == EPIPE || anError == EIO;
+}
+
+std::string WriteErrorReason(int anError)
+{
+    switch (anError)
+    {
+    case ENOSPC:
+        return "нет места на диске";
+    case EDQUOT:
+        return "превышена дисковая квота";
+    case EFBIG:
+        return "файл слишком велик";
+    case EPIPE:
+        return "канал закрыт читающей стороной";
+    case EIO:
+        return "ошибка ввода-вывода";
+    case 0:
+        return "ошибка записи";
+    default:
+        return SystemErrorText(anError);
+    }
+}
+
 } // namespace
+
+void NoteOutputFailure()
+{
+    if (gOutputError == 0 && IsWriteError(errno))
+        gOutputError = errno;
+}
+
+std::string StandardOutputFailure()
+{
+    // A write that failed earlier (a dump stops at it) left its reason in errno, unless other
+    // calls came since: only a reason a write gives is believed.
+    int error = gOutputError;
+    if (error == 0 && (!std::cout || std::ferror(stdout)))
+        error = IsWriteError(errno) ? errno : 0;
+    // std::cout writes through stdout's buffer; the last of it reaches the file only here, and
+    // a full disk or a closed pipe may show only here.
+    errno = 0;
+    std::cout.flush();
+    if (error == 0 && IsWriteError(errno))
+        error = errno;
+    errno = 0;
+    if (std::fflush(stdout) != 0 && error == 0)
+        error = errno;
+    if (!std::cout || std::ferror(stdout))
+        return "не удалось записать вывод: " + WriteErrorReason(error);
+    return {};
+}
 
 TCliArgs::TCliArgs(const std::vector<std::string>& anArgs, const std::map<std::string, int>& anOptions)
 {
@@ -143,6 +202,20 @@ bool AsksForHelp(const std::vector<std::string>& anArgs)
 } // namespace
 
 int RunCli(const TCommandTable& aTable, int argc, char** argv)
+{
+    const int status = RunCommand(aTable, argc, argv);
+    if (const std::string failure = StandardOutputFailure(); !failure.empty())
+    {
+        std::cerr << "orbis";
+        if (argc > 1)
+            std::cerr << " " << argv[1];
+        std::cerr << ": " << failure << "\n";
+        return 1;
+    }
+    return status;
+}
+
+int RunCommand(const TCommandTable& aTable, int argc, char** argv)
 {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty())

@@ -95,7 +95,17 @@ std::string ProductVersion();
 
 /// Runs the command named by argv[1] and returns its exit status (ExitCode): "--help"/"-h" on
 /// orbis or any command prints the help on stdout; a failure prints its message on stderr (1);
-/// wrong usage prints the message and the usage line on stderr (2).
+/// wrong usage prints the message and the usage line on stderr (2). Output that could not be
+/// written in full (a full disk, a closed pipe) is a failure as well: status 1 and a message.
 int RunCli(const TCommandTable& aTable, int argc, char** argv);
+/// RunCli without the check of the output.
+int RunCommand(const TCommandTable& aTable, int argc, char** argv);
+
+/// Flushes standard output: "" when everything written to it arrived, else a text saying what
+/// went wrong ("не удалось записать вывод: нет места на диске").
+std::string StandardOutputFailure();
+/// Keeps the reason of a write to standard output that just failed (errno) for that text; for
+/// a command that stops at the failure and does other work before it ends.
+void NoteOutputFailure();
 
 } // namespace orbis

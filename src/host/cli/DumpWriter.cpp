@@ -162,6 +162,10 @@ void WriteDump(TMapDatabase& aDb, std::ostream& anOutput)
         json.EndObject();
         json.EndObject();
         anOutput << (first ? "\n" : ",\n") << json.Text();
+        // Output that cannot be written (a full disk) ends the dump at once, not after the rest
+        // of the database has been read for nothing; the caller reports the stream's failure.
+        if (!anOutput)
+            return;
         first = false;
     }
     anOutput << "\n],\n\"tables\": ";

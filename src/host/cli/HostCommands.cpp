@@ -40,7 +40,7 @@ int Tree(const std::vector<std::string>& anArgs)
 {
     const TCliArgs args(anArgs, {{"--db", 1}});
     args.AtMost(0);
-    const auto db = TMapDatabase::Open(args.Value("--db", DefaultDatabase), TOpenMode::omExisting);
+    const auto db = TMapDatabase::Open(args.Value("--db", DefaultDatabase), TOpenMode::omReadOnly);
     WriteTree(*db, std::cout);
     return 0;
 }
@@ -49,9 +49,10 @@ int Dump(const std::vector<std::string>& anArgs)
 {
     const TCliArgs args(anArgs, {{"--db", 1}});
     args.AtMost(0);
-    const auto db = TMapDatabase::Open(args.Value("--db", DefaultDatabase), TOpenMode::omExisting);
+    const auto db = TMapDatabase::Open(args.Value("--db", DefaultDatabase), TOpenMode::omReadOnly);
     WriteDump(*db, std::cout);
-    std::cout.flush();
+    if (!std::cout)
+        NoteOutputFailure();
     return 0;
 }
 

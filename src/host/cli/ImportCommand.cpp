@@ -127,14 +127,25 @@ class TImportDatabase
 public:
     TImportDatabase(THostApplication& anApp, const std::string& aFileName) : FApp(anApp), FFileName(aFileName)
     {
+        // Only a file this run brings into being is removed again: a stub that counts as missing
+        // (empty, or a creation cut short) is replaced but not taken away.
         std::error_code error;
-        if (std::filesystem::exists(aFileName, error))
-            FApp.OpenDatabase(aFileName, TOpenMode::omExisting);
-        else
+        if (!std::filesystem::exists(std::filesystem::symlink_status(aFileName, error)))
         {
-            FApp.OpenDatabase(aFileName, TOpenMode::omCreateNew);
-            FCreated = true;
+            try
+            {
+                FApp.OpenDatabase(aFileName, TOpenMode::omCreateNew);
+                FCreated = true;
+                return;
+            }
+            catch (const EError&)
+            {
+                // Another process created it meanwhile: it is used as an existing one below.
+                if (!std::filesystem::exists(aFileName, error))
+                    throw;
+            }
         }
+        FApp.OpenDatabase(aFileName, TOpenMode::omCreateIfMissing);
     }
     ~TImportDatabase()
     {

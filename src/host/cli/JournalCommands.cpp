@@ -105,13 +105,12 @@ int Imports(const std::vector<std::string>& anArgs)
 {
     const TCliArgs args(anArgs, {{"--db", 1}, {"--json", 0}});
     args.AtMost(0);
-    const auto db = TMapDatabase::Open(args.Value("--db", DefaultDatabase), TOpenMode::omExisting);
+    const auto db = TMapDatabase::Open(args.Value("--db", DefaultDatabase), TOpenMode::omReadOnly);
     const std::vector<TJournalEntry> entries = TImportJournal(*db).List();
     if (args.Has("--json"))
         WriteJson(entries, std::cout);
     else
         WriteText(entries, std::cout);
-    std::cout.flush();
     return ExitCode::Success;
 }
 

@@ -38,28 +38,26 @@ public:
                                                           {std::to_string(aX) + ", " + std::to_string(aY)}),
                                      E_INVALIDARG);
                 std::vector<double>& coords = FPart->Coords;
-                std::vector<double>& convexity = FPart->Convexity;
+                std::unique_ptr<std::vector<double>>& convexity = FPart->Convexity;
                 const std::size_t count = coords.size() / 2;
                 if (anIndex < -1 || (anIndex >= 0 && static_cast<std::size_t>(anIndex) > count))
                     RaiseBadIndex(anIndex, count);
-                if (aConvexity != 0.0 && convexity.empty())
-                    convexity.assign(count, 0.0);
+                if (aConvexity != 0.0 && !convexity)
+                    convexity = std::make_unique<std::vector<double>>(count, 0.0);
                 if (anIndex < 0)
                 {
-                    // Parts usually get tens of vertices: room for 64 at once spares most of
-                    // them every regrowth and its copy (a kilobyte until the commit frees it).
-                    if (coords.capacity() == 0)
-                        coords.reserve(128);
+                    // No room is set aside ahead: a record may hold millions of parts of two
+                    // vertices, and memory has to follow what the parts really hold.
                     coords.push_back(aX);
                     coords.push_back(aY);
-                    if (!convexity.empty())
-                        convexity.push_back(aConvexity);
+                    if (convexity)
+                        convexity->push_back(aConvexity);
                     return;
                 }
                 const auto position = static_cast<std::ptrdiff_t>(anIndex);
                 coords.insert(coords.begin() + 2 * position, {aX, aY});
-                if (!convexity.empty())
-                    convexity.insert(convexity.begin() + position, aConvexity);
+                if (convexity)
+                    convexity->insert(convexity->begin() + position, aConvexity);
             });
     }
     HRESULT ORBIS_STDCALL SetClosed(VARIANT_BOOL aClosed) override

@@ -25,11 +25,9 @@ namespace
 constexpr const char* FormatName = "Orbis map database";
 constexpr const char* FormatVersion = "1";
 constexpr std::int64_t MaxNumber = 0xFFFFFFFFll;
+// Object numbers taken from the stored counter at a time (see ReserveNumbers).
+constexpr std::int64_t NumberBlock = 1024;
 constexpr double Unset = std::numeric_limits<double>::quiet_NaN();
-// Log sizes, in 4 KB pages, from which the log is copied back into the file: on a thread of its
-// own from 8 MB on, by the writer itself at 256 MB (which bounds the log; see TWalCheckpointer).
-constexpr int BackgroundCheckpointFrames = 2048;
-constexpr int CheckpointFrames = 65536;
 
 // Vertex blobs are little-endian doubles whatever machine writes them; here they are copied as
 // they lie in memory, which is that order.
@@ -171,54 +169,41 @@ TObjectData::~TObjectData()
         Owner->Forget(Number);
 }
 
-TMapDatabase::TMapDatabase(const std::string& aFileName, bool aCreate) : FSql(aFileName, aCreate) {}
+TMapDatabase::TMapDatabase(const std::string& aFileName, TSqliteAccess anAccess) : FSql(aFileName, anAccess) {}
 
 TMapDatabase::~TMapDatabase()
 {
+    // An import whose objects could not be stored leaves nothing of itself behind: the attribute
+    // tables it registered since the last stored batch go with it.
+    if (FCommitFailed && (!FNewSemTables.empty() || !FNewDbTables.empty()))
+    {
+        try
+        {
+            DiscardNewTables();
+        }
+        catch (...)
+        {
+            // The disk may be why the commit failed; the tables then simply stay.
+        }
+    }
     for (auto& [number, object] : FLiveObjects)
         object->Owner = nullptr;
     FLiveObjects.clear();
     FBatch.clear();
 }
 
-std::unique_ptr<TMapDatabase> TMapDatabase::Open(const std::string& aFileName, TOpenMode aMode)
+TMapDatabase::TContent TMapDatabase::Content()
 {
-    const bool exists = FileExists(aFileName);
-    if (aMode == TOpenMode::omExisting && !exists)
-        throw EHostError(FormatMessage(HostMessages::DatabaseMissing, {aFileName}));
-    if (aMode == TOpenMode::omCreateNew && exists)
-        throw EHostError(FormatMessage(HostMessages::DatabaseExists, {aFileName}));
-    std::unique_ptr<TMapDatabase> db(new TMapDatabase(aFileName, !exists));
-    try
-    {
-        db->ApplyPragmas();
-        if (!exists)
-        {
-            TSqliteTransaction transaction(db->FSql);
-            db->CreateSchema();
-            db->CreateDefaultProject();
-            transaction.Commit();
-        }
-        db->Load();
-        db->FCheckpointer = std::make_unique<TWalCheckpointer>(db->FSql.Handle(), aFileName,
-                                                               BackgroundCheckpointFrames, CheckpointFrames);
-    }
-    catch (const ESqliteError& e)
-    {
-        throw EHostError(FormatMessage(HostMessages::NotOrbisDatabase, {aFileName}) + ": " + e.what());
-    }
-    return db;
-}
-
-void TMapDatabase::ApplyPragmas()
-{
-    // WAL with synchronous=NORMAL: a commit is durable once it is in the log, and a process killed
-    // at any point leaves the last committed state; readers never block the import. The log is
-    // copied back by TWalCheckpointer (see Open), on its own thread, and cut back to 64 MB after
-    // the log starts over. An import appends, so a page cache of 8 MB serves it as well as a
-    // larger one would, and memory stays the same however large the file grows.
-    FSql.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
-              "PRAGMA cache_size=-8192; PRAGMA foreign_keys=OFF; PRAGMA journal_size_limit=67108864;");
+    auto& count = FSql.Prepare("SELECT count(*) FROM sqlite_master");
+    count.Step();
+    const std::int64_t objects = count.Int64(0);
+    count.Reset();
+    if (objects == 0)
+        return TContent::ctEmpty;
+    auto& check = FSql.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'orbis_meta'");
+    const bool hasMeta = check.Step();
+    check.Reset();
+    return hasMeta && MetaValue("format") == FormatName ? TContent::ctOrbis : TContent::ctForeign;
 }
 
 void TMapDatabase::CreateSchema()
@@ -265,6 +250,7 @@ void TMapDatabase::CreateDefaultProject()
             .BindText(4, style)
             .Execute();
     SetMetaValue("next_number", std::to_string(FNextNumber));
+    FReservedEnd = FNextNumber;
 }
 
 std::string TMapDatabase::MetaValue(std::string_view aKey)
@@ -286,16 +272,12 @@ void TMapDatabase::SetMetaValue(std::string_view aKey, std::string_view aValue)
 
 void TMapDatabase::Load()
 {
-    {
-        auto& check =
-            FSql.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'orbis_meta'");
-        const bool hasMeta = check.Step();
-        check.Reset();
-        if (!hasMeta || MetaValue("format") != FormatName)
-            throw EHostError(FormatMessage(HostMessages::NotOrbisDatabase, {FileName()}));
-    }
+    if (Content() != TContent::ctOrbis)
+        throw EHostError(FormatMessage(HostMessages::NotOrbisDatabase, {FileName()}));
     FSpaceId = MetaValue("space");
-    FNextNumber = std::stoll("0" + MetaValue("next_number"));
+    // Numbers are taken from the stored counter when the first one is needed (ReserveNumbers).
+    FNextNumber = 0;
+    FReservedEnd = 0;
     FProject.Number = std::stoll("0" + MetaValue("project_number"));
     FProject.Name = MetaValue("project_name");
     FProject.Area = std::stoll("0" + MetaValue("project_area"));
@@ -376,9 +358,82 @@ std::string TMapDatabase::FoldName(std::string_view aName)
 
 std::int64_t TMapDatabase::NextNumber()
 {
+    if (FNextNumber >= FReservedEnd)
+        ReserveNumbers();
     if (FNextNumber > MaxNumber)
         throw EHostError(HostMessages::NumbersExhausted);
     return FNextNumber++;
+}
+
+void TMapDatabase::ReserveNumbers()
+{
+    // Another process may write the same file: numbers are taken from the stored counter inside a
+    // write transaction, a block at a time, so no two writers ever hand out the same number.
+    auto take = [this]
+    {
+        FNextNumber = std::max<std::int64_t>(1, std::stoll("0" + MetaValue("next_number")));
+        FReservedEnd = FNextNumber + NumberBlock;
+        SetMetaValue("next_number", std::to_string(FReservedEnd));
+    };
+    if (FSql.InTransaction())
+        take();
+    else
+    {
+        TSqliteTransaction transaction(FSql);
+        take();
+        transaction.Commit();
+    }
+}
+
+bool TMapDatabase::ReleaseUnusedNumbers()
+{
+    // The rest of the block goes back when no other writer has taken numbers after it, so one
+    // writer after another numbers its objects without gaps.
+    if (FReservedEnd == 0 || MetaValue("next_number") != std::to_string(FReservedEnd))
+        return false;
+    SetMetaValue("next_number", std::to_string(FNextNumber));
+    return true;
+}
+
+void TMapDatabase::DiscardNewTables()
+{
+    TSqliteTransaction transaction(FSql);
+    for (const std::int64_t id : FNewSemTables)
+    {
+        FSql.Prepare("DELETE FROM orbis_semfields WHERE semtable = ?1").BindInt64(1, id).Execute();
+        FSql.Prepare("DELETE FROM orbis_semtables WHERE id = ?1").BindInt64(1, id).Execute();
+    }
+    std::vector<std::string> dropped;
+    for (const std::string& name : FNewDbTables)
+    {
+        // A table that holds rows by now is someone's data, whoever put them there.
+        auto& rows = FSql.Prepare("SELECT 1 FROM " + QuoteIdentifier(name) + " LIMIT 1");
+        const bool hasRows = rows.Step();
+        rows.Reset();
+        if (hasRows)
+            continue;
+        FSql.Exec("DROP TABLE " + QuoteIdentifier(name));
+        FSql.Prepare("DELETE FROM orbis_dbfields WHERE table_name = ?1").BindText(1, name).Execute();
+        FSql.Prepare("DELETE FROM orbis_dbtables WHERE name = ?1").BindText(1, name).Execute();
+        dropped.push_back(name);
+    }
+    transaction.Commit();
+
+    std::erase_if(FSemTables,
+                  [&](const auto& aTable)
+                  {
+                      return std::find(FNewSemTables.begin(), FNewSemTables.end(), aTable->Id) !=
+                             FNewSemTables.end();
+                  });
+    for (const std::string& name : dropped)
+        if (auto found = FDbTables.find(FoldName(name)); found != FDbTables.end())
+        {
+            found->second->Exists = false;
+            found->second->Fields.clear();
+            found->second->InsertHead = InsertHeadOf(*found->second);
+        }
+    FNewSemTables.clear();
+    FNewDbTables.clear();
 }
 
 const TMapRecord* TMapDatabase::FindMap(std::int64_t aNumber) const
@@ -491,15 +546,22 @@ std::string TMapDatabase::LocalIdFromGlobal(std::string_view aSpaceId, std::int3
     }
     auto& last = FSql.Prepare("SELECT coalesce(max(idx), 0) + 1 FROM orbis_spaces");
     last.Step();
-    const std::int64_t space = last.Int64(0);
+    const std::int64_t next = last.Int64(0);
     last.Reset();
-    if (space > 0xFFFF)
+    if (next > 0xFFFF)
         throw EHostError(HostMessages::NumbersExhausted);
-    FSql.Prepare("INSERT INTO orbis_spaces(idx, guid) VALUES(?1, ?2)")
-        .BindInt64(1, space)
-        .BindText(2, canonical)
+    // One statement takes the number and stores the space, so another process numbering a space
+    // at the same moment cannot take the same number; the one that comes second finds it stored.
+    FSql.Prepare("INSERT OR IGNORE INTO orbis_spaces(idx, guid) SELECT coalesce(max(idx), 0) + 1, ?1 FROM "
+                 "orbis_spaces")
+        .BindText(1, canonical)
         .Execute();
-    return FormatLocalId(static_cast<std::uint32_t>(space), number);
+    find.Reset().BindText(1, canonical);
+    if (!find.Step())
+        throw EHostError(HostMessages::NumbersExhausted);
+    const auto space = static_cast<std::uint32_t>(find.Int64(0));
+    find.Reset();
+    return FormatLocalId(space, number);
 }
 
 bool TMapDatabase::DbTableExists(std::string_view aName)
@@ -615,6 +677,8 @@ void TMapDatabase::ApplyDbTableChanges(TDbTableRecord& aTable)
                 .Execute();
         transaction.Commit();
     }
+    if (!aTable.Exists)
+        FNewDbTables.push_back(aTable.Name);
     aTable.Exists = true;
     aTable.Fields.insert(aTable.Fields.end(), aTable.Pending.begin(), aTable.Pending.end());
     aTable.Pending.clear();
@@ -692,6 +756,7 @@ TSemTableRecord* TMapDatabase::SaveSemTable(TSemTableRecord* anExisting, const T
         record = FSemTables.back().get();
         record->Id = id;
         record->Layer = aDescription.Layer;
+        FNewSemTables.push_back(id);
     }
     record->Name = aDescription.Name;
     record->Name16 = Utf8ToUtf16(record->Name);
@@ -915,10 +980,10 @@ void TMapDatabase::InsertRows(const std::vector<const TObjectData*>& anObjects)
                     .BindInt64(at + 3, part.Closed ? 1 : 0)
                     .BindInt64(at + 4, static_cast<std::int64_t>(part.Coords.size() / 2))
                     .BindBlob(at + 5, BytesOf(part.Coords), false);
-                if (part.Convexity.empty())
+                if (!part.Convexity)
                     statement.BindNull(at + 6);
                 else
-                    statement.BindBlob(at + 6, BytesOf(part.Convexity), false);
+                    statement.BindBlob(at + 6, BytesOf(*part.Convexity), false);
                 parts.EndRow();
             }
         }
@@ -965,7 +1030,13 @@ void TMapDatabase::InsertRows(const std::vector<const TObjectData*>& anObjects)
 void TMapDatabase::CommitChanges()
 {
     if (FBatch.empty() && FDeletes.empty())
+    {
+        FCommitFailed = false;
+        FNewSemTables.clear();
+        FNewDbTables.clear();
         return;
+    }
+    bool released = false;
     try
     {
         TSqliteTransaction transaction(FSql);
@@ -983,13 +1054,19 @@ void TMapDatabase::CommitChanges()
             objects.push_back(object.get());
         }
         InsertRows(objects);
-        SetMetaValue("next_number", std::to_string(FNextNumber));
+        released = ReleaseUnusedNumbers();
         transaction.Commit();
     }
     catch (const ESqliteError& e)
     {
+        FCommitFailed = true;
         throw EHostError(FormatMessage(HostMessages::CommitFailed, {e.what()}));
     }
+    if (released)
+        FReservedEnd = FNextNumber;
+    FCommitFailed = false;
+    FNewSemTables.clear();
+    FNewDbTables.clear();
     for (const auto& object : FBatch)
     {
         object->InBatch = false;

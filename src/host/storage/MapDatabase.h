@@ -18,12 +18,14 @@
 namespace orbis
 {
 
-/// How TMapDatabase::Open treats the file.
+/// How TMapDatabase::Open treats the file. A file of zero length, or an SQLite file without a
+/// single table (what an interrupted creation by an older version leaves), counts as missing.
 enum class TOpenMode
 {
-    omExisting,        ///< the file must exist
+    omExisting,        ///< the file must exist; one that may not be written is opened read-only
     omCreateIfMissing, ///< a missing file becomes a new database with the default project
     omCreateNew,       ///< the file must not exist yet; it becomes a new database
+    omReadOnly,        ///< the file must exist; it is only read, never changed in any way
 };
 
 /// The map database of one project in one SQLite file (WAL mode): maps, layers, styles,
@@ -37,6 +39,10 @@ enum class TOpenMode
 class TMapDatabase
 {
 public:
+    /// Opens the file after checking, without changing anything, that it is a map database: a
+    /// folder or a pipe at the path, an SQLite file of another kind or no SQLite file at all are
+    /// refused as they are. A new database is built under a temporary name in the same folder and
+    /// moved into place complete, so a crash or a full disk never leaves a part of one behind.
     static std::unique_ptr<TMapDatabase> Open(const std::string& aFileName, TOpenMode aMode);
     ~TMapDatabase();
     TMapDatabase(const TMapDatabase&) = delete;
@@ -44,7 +50,8 @@ public:
 
     const std::string& FileName() const { return FSql.FileName(); }
     TSqliteDatabase& Sql() { return FSql; }
-    TWalCheckpointer& Checkpointer() { return *FCheckpointer; }
+    /// Null for a database opened read-only.
+    TWalCheckpointer* Checkpointer() { return FCheckpointer.get(); }
     /// The GUID text of the database's own identifier space.
     const std::string& SpaceId() const { return FSpaceId; }
 
@@ -117,8 +124,12 @@ public:
     /// objects an import created); empty: none.
     void SetObjectAddedHook(std::function<void(std::int64_t)> aHook) { FObjectAdded = std::move(aHook); }
     /// Writes the open batch in one transaction. On failure nothing of it is stored and the batch
-    /// stays open.
+    /// stays open; if the database is closed without a later commit succeeding, the attribute
+    /// tables registered since the last stored batch are taken back with it.
     void CommitChanges();
+    /// Takes back the attribute tables and their database tables registered since the last
+    /// stored batch (a database table that holds rows by now stays).
+    void DiscardNewTables();
     /// Number of objects waiting in the open batch.
     std::size_t PendingCount() const;
 
@@ -126,13 +137,29 @@ public:
     void Forget(std::int64_t aNumber) noexcept { FLiveObjects.erase(aNumber); }
 
 private:
-    explicit TMapDatabase(const std::string& aFileName, bool aCreate);
-    void ApplyPragmas();
+    /// What an SQLite file holds: no table at all, the map database, or something else.
+    enum class TContent
+    {
+        ctEmpty,
+        ctOrbis,
+        ctForeign,
+    };
+
+    TMapDatabase(const std::string& aFileName, TSqliteAccess anAccess);
+    /// What the file at the path holds, looked at without changing it; a missing or empty file
+    /// holds nothing. Raises for a file that is no SQLite database.
+    static TContent Probe(const std::string& aFileName);
+    static std::unique_ptr<TMapDatabase> OpenChecked(const std::string& aFileName, bool aReadOnly);
+    static void Create(const std::string& aFileName, bool aReplaceStub);
+    TContent Content();
+    void ApplyPragmas(bool aReadOnly);
     void CreateSchema();
     void CreateDefaultProject();
     void Load();
     void LoadDbTables();
     std::int64_t NextNumber();
+    void ReserveNumbers();
+    bool ReleaseUnusedNumbers();
     void TouchSlow(TObjectData& anObject);
     void DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer);
     void InsertRows(const std::vector<const TObjectData*>& anObjects);
@@ -145,6 +172,7 @@ private:
     std::unique_ptr<TWalCheckpointer> FCheckpointer; ///< declared after FSql: it must go first
     std::string FSpaceId;
     std::int64_t FNextNumber = 1;
+    std::int64_t FReservedEnd = 0; ///< numbers from FNextNumber up to this one are this session's
     TProjectRecord FProject;
     std::vector<TMapRecord> FMaps;
     std::vector<TLayerRecord> FLayers;
@@ -157,6 +185,12 @@ private:
     std::vector<std::shared_ptr<TObjectData>> FBatch;
     std::unordered_set<std::int64_t> FDeletes; ///< stored objects to delete at the commit
     std::function<void(std::int64_t)> FObjectAdded;
+
+    // Registrations since the last stored batch, taken back when the database closes after a
+    // failed commit (see CommitChanges).
+    std::vector<std::int64_t> FNewSemTables;
+    std::vector<std::string> FNewDbTables;
+    bool FCommitFailed = false;
 };
 
 } // namespace orbis

@@ -106,11 +106,13 @@ struct TCellValue
     std::string Text;
 };
 
+/// One contour part. Kept small: a record may hold millions of parts, each one of these.
 struct TPartData
 {
+    std::vector<double> Coords; ///< x0, y0, x1, y1, ...
+    /// One value per vertex; null while every vertex has convexity 0, which is the rule.
+    std::unique_ptr<std::vector<double>> Convexity;
     bool Closed = false;
-    std::vector<double> Coords;    ///< x0, y0, x1, y1, ...
-    std::vector<double> Convexity; ///< empty while every vertex has convexity 0
 };
 
 struct TShapeData

@@ -8,6 +8,41 @@ namespace orbis
 namespace
 {
 
+/// The lock stayed taken for the whole busy timeout: the text says which file and how long.
+std::string BusyText(sqlite3* aDb)
+{
+    const char* file = aDb ? sqlite3_db_filename(aDb, "main") : nullptr;
+    return std::string("База данных \"") + (file ? file : "") +
+           "\" занята другим процессом: блокировка не освободилась за " +
+           std::to_string(SqliteBusyTimeoutSeconds) + " с";
+}
+
+bool IsBusy(int aCode)
+{
+    return (aCode & 0xFF) == SQLITE_BUSY;
+}
+
+/// "file:" URI of a path, every byte outside the unreserved set escaped.
+std::string FileUri(const std::string& aFileName)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : aFileName)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            byte == '/' || byte == '-' || byte == '_' || byte == '.' || byte == '~')
+            uri += c;
+        else
+        {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0xF];
+        }
+    }
+    return uri;
+}
+
 std::string ErrorText(sqlite3* aDb, int aCode, std::string_view anOperation)
 {
     std::string text = "Ошибка базы данных (";
@@ -34,6 +69,8 @@ TSqliteStatement::~TSqliteStatement()
 
 void TSqliteStatement::Raise(int aCode, std::string_view anOperation) const
 {
+    if (IsBusy(aCode))
+        throw ESqliteBusy(BusyText(FDb));
     throw ESqliteError(ErrorText(FDb, aCode, anOperation));
 }
 
@@ -147,10 +184,32 @@ std::span<const std::uint8_t> TSqliteStatement::Blob(int aColumn) const
     return {data, static_cast<std::size_t>(size)};
 }
 
-TSqliteDatabase::TSqliteDatabase(const std::string& aFileName, bool aCreate) : FFileName(aFileName)
+TSqliteDatabase::TSqliteDatabase(const std::string& aFileName, bool aCreate)
+    : TSqliteDatabase(aFileName, aCreate ? TSqliteAccess::saCreate : TSqliteAccess::saReadWrite)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (aCreate ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(aFileName.c_str(), &FDb, flags, nullptr);
+}
+
+TSqliteDatabase::TSqliteDatabase(const std::string& aFileName, TSqliteAccess anAccess) : FFileName(aFileName)
+{
+    int flags = SQLITE_OPEN_NOMUTEX;
+    std::string name = aFileName;
+    switch (anAccess)
+    {
+    case TSqliteAccess::saReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case TSqliteAccess::saCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case TSqliteAccess::saReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case TSqliteAccess::saImmutable:
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = FileUri(aFileName) + "?immutable=1";
+        break;
+    }
+    const int code = sqlite3_open_v2(name.c_str(), &FDb, flags, nullptr);
     if (code != SQLITE_OK)
     {
         std::string text = "Не удалось открыть базу данных \"" + aFileName + "\": ";
@@ -161,7 +220,7 @@ TSqliteDatabase::TSqliteDatabase(const std::string& aFileName, bool aCreate) : F
     }
     sqlite3_extended_result_codes(FDb, 1);
     // Another process (a reader, a second import) may hold the lock for a moment.
-    sqlite3_busy_timeout(FDb, 5000);
+    sqlite3_busy_timeout(FDb, SqliteBusyTimeoutSeconds * 1000);
 }
 
 TSqliteDatabase::~TSqliteDatabase()
@@ -179,6 +238,11 @@ void TSqliteDatabase::Exec(std::string_view aSql)
     const int code = sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message);
     if (code != SQLITE_OK)
     {
+        if (IsBusy(code))
+        {
+            sqlite3_free(message);
+            throw ESqliteBusy(BusyText(FDb));
+        }
         std::string text = "Ошибка базы данных: ";
         text += message ? message : sqlite3_errstr(code);
         sqlite3_free(message);

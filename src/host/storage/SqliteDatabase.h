@@ -22,6 +22,13 @@ public:
     using EError::EError;
 };
 
+/// Another connection held the lock longer than the busy timeout; the message says so.
+class ESqliteBusy : public ESqliteError
+{
+public:
+    using ESqliteError::ESqliteError;
+};
+
 /// One prepared statement. Bind indices start at 1, column indices at 0. Every failing call
 /// raises ESqliteError; the statement is reset before it is bound again.
 class TSqliteStatement
@@ -60,6 +67,19 @@ private:
     sqlite3_stmt* FStatement = nullptr;
 };
 
+/// How a database file is opened.
+enum class TSqliteAccess
+{
+    saReadWrite, ///< the file must exist
+    saCreate,    ///< a missing file is created
+    saReadOnly,  ///< nothing is ever written, not even the log or its index
+    saImmutable, ///< read-only, and the file is taken as unchangeable (no locks, no log): for a
+                 ///< file in a folder this process may not write, where no log can exist
+};
+
+/// How long a statement waits for another connection's lock before it gives up, in seconds.
+constexpr int SqliteBusyTimeoutSeconds = 30;
+
 /// An open SQLite database file with a cache of prepared statements (a statement is prepared once
 /// per SQL text and reused). A statement read for one row must be reset after it (Begin resets
 /// them all as a safety net). Opening failures and failing statements raise ESqliteError.
@@ -68,6 +88,7 @@ class TSqliteDatabase
 public:
     /// aCreate: create the file when it is missing; otherwise a missing file raises.
     TSqliteDatabase(const std::string& aFileName, bool aCreate);
+    TSqliteDatabase(const std::string& aFileName, TSqliteAccess anAccess);
     ~TSqliteDatabase();
     TSqliteDatabase(const TSqliteDatabase&) = delete;
     TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
@@ -78,8 +99,9 @@ public:
     /// as long as the database is open (SQLite prepares it again itself after schema changes).
     TSqliteStatement& Prepare(const std::string& aSql);
 
-    /// Begins a write transaction. Every cached statement is reset first: one left on a row would
-    /// keep its read snapshot, and in WAL mode no checkpoint could pass it, so the log would grow.
+    /// Begins a write transaction, waiting up to SqliteBusyTimeoutSeconds for another writer.
+    /// Every cached statement is reset first: one left on a row would keep its read snapshot,
+    /// and in WAL mode no checkpoint could pass it, so the log would grow.
     void Begin();
     void Commit();
     /// Never raises: used on error paths.
