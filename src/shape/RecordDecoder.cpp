@@ -26,21 +26,14 @@ void RequireContent(std::int64_t aContentBytes, std::int64_t aBytes)
         throw EError(FormatMessage(SRecordTooShort, {Str(aContentBytes), Str(aBytes + 4)}));
 }
 
-TDPoint ReadPoint(TByteReader& aReader)
-{
-    TDPoint point;
-    point.X = aReader.ReadDoubleLE();
-    point.Y = aReader.ReadDoubleLE();
-    return point;
-}
-
 } // namespace
 
 void TShapeRecordDecoder::Decode(std::int32_t aShapeType, std::span<const std::uint8_t> aBody,
                                  std::int64_t aContentBytes)
 {
     FPartStarts.clear();
-    FPoints.clear();
+    FPointBytes = {};
+    FPointCount = 0;
     try
     {
         switch (aShapeType)
@@ -60,24 +53,26 @@ void TShapeRecordDecoder::Decode(std::int32_t aShapeType, std::span<const std::u
     catch (...)
     {
         FPartStarts.clear();
-        FPoints.clear();
+        FPointBytes = {};
+        FPointCount = 0;
         throw;
     }
 }
 
-std::span<const TDPoint> TShapeRecordDecoder::Part(std::size_t anIndex) const
+TPartPoints TShapeRecordDecoder::Part(std::size_t anIndex) const
 {
     const std::size_t start = FPartStarts[anIndex];
-    const std::size_t end = anIndex + 1 < FPartStarts.size() ? FPartStarts[anIndex + 1] : FPoints.size();
-    return std::span<const TDPoint>(FPoints).subspan(start, end - start);
+    const std::size_t end = anIndex + 1 < FPartStarts.size() ? FPartStarts[anIndex + 1] : FPointCount;
+    return TPartPoints(FPointBytes.data() + 16 * start, end - start);
 }
 
 void TShapeRecordDecoder::DecodePoint(std::span<const std::uint8_t> aBody, std::int64_t aContentBytes)
 {
     RequireContent(aContentBytes, 16);
     TByteReader reader(aBody);
+    FPointBytes = reader.ReadBytes(16);
+    FPointCount = 1;
     FPartStarts.push_back(0);
-    FPoints.push_back(ReadPoint(reader));
 }
 
 void TShapeRecordDecoder::DecodeMultiPoint(std::span<const std::uint8_t> aBody, std::int64_t aContentBytes)
@@ -88,10 +83,9 @@ void TShapeRecordDecoder::DecodeMultiPoint(std::span<const std::uint8_t> aBody, 
     const std::int32_t pointCount = reader.ReadInt32LE();
     if (pointCount < 0 || 16 * static_cast<std::int64_t>(pointCount) > static_cast<std::int64_t>(reader.Remaining()))
         throw EError(FormatMessage(SBadPointCount, {Str(pointCount), Str(aContentBytes)}));
+    FPointCount = static_cast<std::size_t>(pointCount);
+    FPointBytes = reader.ReadBytes(16 * FPointCount);
     FPartStarts.push_back(0);
-    FPoints.reserve(static_cast<std::size_t>(pointCount));
-    for (std::int32_t i = 0; i < pointCount; ++i)
-        FPoints.push_back(ReadPoint(reader));
 }
 
 void TShapeRecordDecoder::DecodeParts(std::span<const std::uint8_t> aBody, std::int64_t aContentBytes)
@@ -116,9 +110,8 @@ void TShapeRecordDecoder::DecodeParts(std::span<const std::uint8_t> aBody, std::
             throw EError(FormatMessage(SBadPartStart, {Str(k), Str(start), Str(pointCount)}));
         FPartStarts.push_back(static_cast<std::uint32_t>(start));
     }
-    FPoints.reserve(static_cast<std::size_t>(pointCount));
-    for (std::int32_t j = 0; j < pointCount; ++j)
-        FPoints.push_back(ReadPoint(reader));
+    FPointCount = static_cast<std::size_t>(pointCount);
+    FPointBytes = reader.ReadBytes(16 * FPointCount);
 }
 
 } // namespace orbis

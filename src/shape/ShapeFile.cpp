@@ -33,6 +33,8 @@ constexpr std::int64_t ShpHeaderSize = 100;
 constexpr std::int64_t ShxEntrySize = 8;
 constexpr std::int32_t CommitBatch = 500;
 constexpr std::int32_t MapObjectsRefresh = 5000;
+/// A record buffer larger than this is given back once its record is written.
+constexpr std::size_t LargeRecordBytes = 1 << 20;
 constexpr double MaxCoordinate = 1e20;
 
 bool IsSupportedShapeType(std::int32_t aType)
@@ -334,7 +336,8 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
                 try
                 {
                     // The record's bytes are decoded whole before the host hears of its geometry.
-                    FRecordBytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(recordEnd - FStream->Position(), 0)));
+                    FRecordBytes.resize(
+                        static_cast<std::size_t>(std::max<std::int64_t>(recordEnd - FStream->Position(), 0)));
                     FStream->ReadBuffer(FRecordBytes.data(), FRecordBytes.size());
                     FDecoder.Decode(shapeType, FRecordBytes, 2 * static_cast<std::int64_t>(contentLength));
                     WriteGeometry(object.Get(), aStyleID, aCoordSpace, shapeType == 5);
@@ -348,6 +351,9 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
                     OleCheck(object->get_ID(objectId.Out()));
                     OleCheck(FMapObjects->DeleteObject(objectId.Get()));
                 }
+                // One huge record must not keep its buffer for the rest of the file.
+                if (FRecordBytes.capacity() > LargeRecordBytes)
+                    std::vector<std::uint8_t>().swap(FRecordBytes);
                 if (aNotify)
                     aNotify(nullptr);
                 if (FImportedCount % CommitBatch == 0)
@@ -408,7 +414,7 @@ void TShapeFile::WriteGeometry(IOrbisMapObject* anObject, const std::string& aSt
     const TComPtr<IOrbisContour> contour = CreateContour(anObject, aStyleID);
     for (std::size_t k = 0; k < FDecoder.PartCount(); ++k)
     {
-        const std::span<const TDPoint> points = FDecoder.Part(k);
+        const TPartPoints points = FDecoder.Part(k);
         TComPtr<IOrbisContourPart> part;
         OleCheck(contour->Insert(-1, part.Out()));
         for (std::size_t j = 0; j < points.size(); ++j)
@@ -416,10 +422,10 @@ void TShapeFile::WriteGeometry(IOrbisMapObject* anObject, const std::string& aSt
             // A ring's last point is left to the host's closing only when it repeats the first
             // one; a ring stored open keeps all its points.
             const bool last = j + 1 == points.size();
-            if (aPolygon && last &&
-                (j == 0 || (points[j].X == points.front().X && points[j].Y == points.front().Y)))
+            const TDPoint point = points[j];
+            if (aPolygon && last && (j == 0 || (point.X == points.front().X && point.Y == points.front().Y)))
                 continue;
-            AddVertex(part.Get(), points[j], aSpace);
+            AddVertex(part.Get(), point, aSpace);
         }
         if (aPolygon)
             OleCheck(part->SetClosed(VARIANT_TRUE));

@@ -50,8 +50,9 @@ std::vector<TPoints> Parts(const TShapeRecordDecoder& aDecoder)
     for (std::size_t k = 0; k < aDecoder.PartCount(); ++k)
     {
         parts.emplace_back();
-        for (const TDPoint& point : aDecoder.Part(k))
-            parts.back().emplace_back(point.X, point.Y);
+        const TPartPoints points = aDecoder.Part(k);
+        for (std::size_t j = 0; j < points.size(); ++j)
+            parts.back().emplace_back(points[j].X, points[j].Y);
     }
     return parts;
 }
