@@ -25,6 +25,9 @@ struct TRenderRequest
     std::set<std::int64_t> Styles;
     QRectF Territory;
     std::int64_t Highlight = 0;
+    /// The asker's count of its requests, handed back with the picture, so a picture drawn for an
+    /// older request (another highlight, say) is never taken for the current one.
+    std::uint64_t Version = 0;
 };
 
 /// The colour of the style at a position of the project's style list.

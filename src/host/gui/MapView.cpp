@@ -141,6 +141,7 @@ void TMapView::RequestPicture()
     request.StyleColors = FStyleColors;
     request.Territory = FTerritory;
     request.Highlight = FHighlight;
+    request.Version = ++FRequestVersion;
     FWorker->Request(request);
 }
 
@@ -148,6 +149,7 @@ void TMapView::OnRendered(const QImage& anImage, const TRenderRequest& aRequest,
 {
     FImage = anImage;
     FImageViewport = aRequest.Viewport;
+    FImageVersion = aRequest.Version;
     FLastRenderMs = aMilliseconds;
     ++FPictureCount;
     update();
@@ -155,7 +157,8 @@ void TMapView::OnRendered(const QImage& anImage, const TRenderRequest& aRequest,
 
 bool TMapView::PictureIsCurrent() const
 {
-    return !FImage.isNull() && SameViewport(FImageViewport, FViewport) && FWorker->Idle();
+    return !FImage.isNull() && SameViewport(FImageViewport, FViewport) && FImageVersion == FRequestVersion &&
+           FWorker->Idle();
 }
 
 void TMapView::SetViewport(const QPointF& aCenter, double anUnitsPerPixel)

@@ -109,6 +109,8 @@ private:
     bool FFitOnResize = false; ///< the view shows everything and nobody moved it yet
     QImage FImage;
     TMapViewport FImageViewport;
+    std::uint64_t FRequestVersion = 0; ///< counts RequestPicture's requests
+    std::uint64_t FImageVersion = 0;   ///< the request FImage was drawn for
     std::map<std::int64_t, QColor> FStyleColors;
     QRectF FTerritory;
     std::int64_t FObjectCount = 0;
