@@ -338,7 +338,8 @@ void TShapeFile::Import(const TNotifyEvent& aNotify, const std::string& aStyleID
                     // The record's bytes are decoded whole before the host hears of its geometry.
                     FRecordBytes.resize(
                         static_cast<std::size_t>(std::max<std::int64_t>(recordEnd - FStream->Position(), 0)));
-                    FStream->ReadBuffer(FRecordBytes.data(), FRecordBytes.size());
+                    if (!FRecordBytes.empty())
+                        FStream->ReadBuffer(FRecordBytes.data(), FRecordBytes.size());
                     FDecoder.Decode(shapeType, FRecordBytes, 2 * static_cast<std::int64_t>(contentLength));
                     WriteGeometry(object.Get(), aStyleID, aCoordSpace, shapeType == 5);
                     WriteValues(object.Get(), semTable.Get(), fieldMap, rowExists);

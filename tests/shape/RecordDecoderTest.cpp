@@ -96,6 +96,7 @@ TEST(RecordDecoderTest, RefusesCountsTheRecordCannotHoldWithTheEnginesText)
         std::string Message;
     };
     const TCase cases[] = {
+        {"nothing after the type", 1, TBody(), "Длина записи (4 байт) меньше необходимой (20 байт)"},
         {"point without its coordinates", 1, TBody().Double(1), "Длина записи (12 байт) меньше необходимой (20 байт)"},
         {"multipoint without its count", 8, TBody().Box(), "Длина записи (36 байт) меньше необходимой (40 байт)"},
         {"multipoint counting more points than it holds", 8, TBody().Box().Int(2).Point(1, 1),
