@@ -19,14 +19,14 @@ struct TValueCursor
 {
     const TSemTableRecord* SemTable;
     const TDbTableRecord* Table;
-    std::unique_ptr<TSqliteStatement> Statement;
+    std::unique_ptr<TSqlStatement> Statement;
     bool HasRow = false;
 
     std::int64_t Object() const { return Statement->Int64(0); }
     void Advance() { HasRow = Statement->Step(); }
 };
 
-void WriteValue(TJsonWriter& aJson, const TSqliteStatement& aRow, int aColumn, std::int32_t aType)
+void WriteValue(TJsonWriter& aJson, const TSqlStatement& aRow, int aColumn, std::int32_t aType)
 {
     const int storage = aRow.ColumnType(aColumn);
     if (storage == SQLITE_NULL)
@@ -77,22 +77,25 @@ void WriteValue(TJsonWriter& aJson, const TSqliteStatement& aRow, int aColumn, s
 
 void WriteDump(TMapDatabase& aDb, std::ostream& anOutput)
 {
-    sqlite3* handle = aDb.Sql().Handle();
-    TSqliteStatement objects(handle, "SELECT num, layer FROM orbis_objects ORDER BY num");
-    TSqliteStatement shapes(handle, "SELECT object, idx, style FROM orbis_shapes ORDER BY object, idx");
-    TSqliteStatement parts(handle, "SELECT object, shape, idx, closed, coords FROM orbis_parts "
-                                   "ORDER BY object, shape, idx");
+    TSqlConnection& sql = aDb.Connection();
+    const auto objectRows = sql.NewStatement("SELECT num, layer FROM orbis_objects ORDER BY num");
+    const auto shapeRows = sql.NewStatement("SELECT object, idx, style FROM orbis_shapes ORDER BY object, idx");
+    const auto partRows = sql.NewStatement("SELECT object, shape, idx, closed, coords FROM orbis_parts "
+                                           "ORDER BY object, shape, idx");
+    TSqlStatement& objects = *objectRows;
+    TSqlStatement& shapes = *shapeRows;
+    TSqlStatement& parts = *partRows;
     std::vector<TValueCursor> cursors;
     for (const auto& semTable : aDb.SemTables())
     {
         const TDbTableRecord* table = semTable->Storage;
         if (!table || !table->Exists)
             continue;
-        std::string sql = "SELECT " + QuoteIdentifier(DbLinkColumn);
+        std::string text = "SELECT " + QuoteIdentifier(DbLinkColumn);
         for (const TDbFieldRecord& field : table->Fields)
-            sql += ", " + QuoteIdentifier(field.Name);
-        sql += " FROM " + QuoteIdentifier(table->Name) + " ORDER BY 1";
-        cursors.push_back({semTable.get(), table, std::make_unique<TSqliteStatement>(handle, sql)});
+            text += ", " + QuoteIdentifier(field.Name);
+        text += " FROM " + QuoteIdentifier(table->Name) + " ORDER BY 1";
+        cursors.push_back({semTable.get(), table, sql.NewStatement(text)});
         cursors.back().Advance();
     }
 

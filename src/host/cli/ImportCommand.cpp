@@ -11,6 +11,7 @@
 #include "host/objects/HostApplication.h"
 #include "host/storage/FileDigest.h"
 #include "host/storage/ImportJournal.h"
+#include "host/storage/postgres/PgAddress.h"
 #include "import/ImportMessages.h"
 #include "import/ImportSession.h"
 #include "shape/CodePageNames.h"
@@ -127,6 +128,12 @@ class TImportDatabase
 public:
     TImportDatabase(THostApplication& anApp, const std::string& aFileName) : FApp(anApp), FFileName(aFileName)
     {
+        // A server database is never removed again: other imports may be writing into it.
+        if (IsPostgresAddress(aFileName))
+        {
+            FApp.OpenDatabase(aFileName, TOpenMode::omCreateIfMissing);
+            return;
+        }
         // Only a file this run brings into being is removed again: a stub that counts as missing
         // (empty, or a creation cut short) is replaced but not taken away.
         std::error_code error;

@@ -51,7 +51,7 @@ void TObjectRanges::Add(std::int64_t aNumber)
 
 bool TImportJournal::Exists()
 {
-    auto& statement = FDb.Sql().Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'orbis_imports'");
+    auto& statement = FDb.Connection().Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'orbis_imports'");
     const bool found = statement.Step();
     statement.Reset();
     return found;
@@ -59,12 +59,12 @@ bool TImportJournal::Exists()
 
 void TImportJournal::CreateTables()
 {
-    FDb.Sql().Exec(JournalSchema);
+    FDb.Connection().Exec(JournalSchema);
 }
 
 std::int64_t TImportJournal::Begin(const TJournalEntry& anEntry)
 {
-    TSqliteDatabase& sql = FDb.Sql();
+    TSqlConnection& sql = FDb.Connection();
     TSqliteTransaction transaction(sql);
     CreateTables();
     sql.Prepare("INSERT INTO orbis_imports(started, status, codepage, encoding_reason, style, chain, machine, "
@@ -100,7 +100,7 @@ std::int64_t TImportJournal::Begin(const TJournalEntry& anEntry)
 void TImportJournal::SaveProgress(std::int64_t aNumber, const std::string& aTableName,
                                   const std::vector<std::pair<std::int64_t, std::int64_t>>& anObjects)
 {
-    TSqliteDatabase& sql = FDb.Sql();
+    TSqlConnection& sql = FDb.Connection();
     TSqliteTransaction transaction(sql);
     sql.Prepare("UPDATE orbis_imports SET table_name = ?2 WHERE num = ?1")
         .BindInt64(1, aNumber)
@@ -118,7 +118,7 @@ void TImportJournal::SaveProgress(std::int64_t aNumber, const std::string& aTabl
 
 void TImportJournal::Finish(const TJournalEntry& anEntry)
 {
-    TSqliteDatabase& sql = FDb.Sql();
+    TSqlConnection& sql = FDb.Connection();
     TSqliteTransaction transaction(sql);
     sql.Prepare("UPDATE orbis_imports SET finished = ?2, status = ?3, table_name = ?4, records = ?5, "
                 "processed = ?6, imported = ?7, failed = ?8, skipped = ?9, seconds = ?10, rate = ?11, "
@@ -150,7 +150,7 @@ std::int64_t TImportJournal::LatestImportOf(const std::string& aSha256)
 {
     if (!Exists())
         return 0;
-    auto& statement = FDb.Sql().Prepare(
+    auto& statement = FDb.Connection().Prepare(
         "SELECT max(import) FROM orbis_import_files WHERE role = 'shp' AND sha256 = ?1");
     statement.BindText(1, aSha256);
     const std::int64_t number = statement.Step() && !statement.IsNull(0) ? statement.Int64(0) : 0;
@@ -163,7 +163,7 @@ std::vector<TJournalEntry> TImportJournal::List()
     std::vector<TJournalEntry> entries;
     if (!Exists())
         return entries;
-    TSqliteDatabase& sql = FDb.Sql();
+    TSqlConnection& sql = FDb.Connection();
     auto& imports = sql.Prepare(
         "SELECT num, started, coalesce(finished, ''), status, codepage, encoding_reason, style, chain, "
         "coalesce(table_name, ''), coalesce(records, 0), coalesce(processed, 0), coalesce(imported, 0), "
@@ -220,7 +220,7 @@ std::int64_t TImportJournal::Remove(
     const std::string number = std::to_string(aNumber);
     if (!Exists())
         throw EHostError("Импорт " + number + " не найден в журнале");
-    TSqliteDatabase& sql = FDb.Sql();
+    TSqlConnection& sql = FDb.Connection();
     TSqliteTransaction transaction(sql);
 
     auto& found =

@@ -6,6 +6,7 @@
 #include "host/storage/HostMessages.h"
 #include "host/storage/LocalId.h"
 #include "host/storage/SpatialIndex.h"
+#include "host/storage/postgres/PgMessages.h"
 #include "hostapi/OrbisApi.h"
 #include "platform/FileStream.h"
 #include "platform/WideString.h"
@@ -58,7 +59,7 @@ CREATE TABLE orbis_dbfields(table_name TEXT NOT NULL COLLATE NOCASE, ord INTEGER
                             WITHOUT ROWID;
 )sql";
 
-double ColumnOrUnset(const TSqliteStatement& aStatement, int aColumn)
+double ColumnOrUnset(const TSqlStatement& aStatement, int aColumn)
 {
     return aStatement.IsNull(aColumn) ? Unset : aStatement.Double(aColumn);
 }
@@ -97,19 +98,19 @@ public:
     static constexpr int RowsPerStatement = 32;
 
     /// aHead: "INSERT INTO t(a, b) VALUES"; aColumns values per row; aTotal rows to come.
-    TRowWriter(TSqliteDatabase& aDb, std::string aHead, int aColumns, std::size_t aTotal)
+    TRowWriter(TSqlConnection& aDb, std::string aHead, int aColumns, std::size_t aTotal)
         : FDb(aDb), FHead(std::move(aHead)), FColumns(aColumns), FRemaining(aTotal)
     {
     }
     TRowWriter(TRowWriter&&) = default;
 
     /// The statement that takes the next row; aFirst is set to the parameter of its first value.
-    TSqliteStatement& Row(int& aFirst)
+    TSqlStatement& Row(int& aFirst)
     {
         if (!FCurrent)
         {
             // Each statement is looked up once per commit, not once per use of it.
-            TSqliteStatement*& statement = FRemaining >= RowsPerStatement ? FMany : FOne;
+            TSqlStatement*& statement = FRemaining >= RowsPerStatement ? FMany : FOne;
             FCapacity = FRemaining >= RowsPerStatement ? RowsPerStatement : 1;
             if (!statement)
                 statement = &FDb.Prepare(Sql(FCapacity));
@@ -145,13 +146,13 @@ private:
         return sql;
     }
 
-    TSqliteDatabase& FDb;
+    TSqlConnection& FDb;
     std::string FHead;
     int FColumns;
     std::size_t FRemaining;
-    TSqliteStatement* FCurrent = nullptr;
-    TSqliteStatement* FMany = nullptr;
-    TSqliteStatement* FOne = nullptr;
+    TSqlStatement* FCurrent = nullptr;
+    TSqlStatement* FMany = nullptr;
+    TSqlStatement* FOne = nullptr;
     int FCapacity = 0;
     int FRows = 0;
 };
@@ -169,7 +170,23 @@ TObjectData::~TObjectData()
         Owner->Forget(Number);
 }
 
-TMapDatabase::TMapDatabase(const std::string& aFileName, TSqliteAccess anAccess) : FSql(aFileName, anAccess) {}
+TMapDatabase::TMapDatabase(const std::string& aFileName, TSqliteAccess anAccess)
+    : TMapDatabase(std::make_unique<TSqliteDatabase>(aFileName, anAccess))
+{
+}
+
+TMapDatabase::TMapDatabase(std::unique_ptr<TSqlConnection> aConnection)
+    : FConnection(std::move(aConnection)), FSql(*FConnection),
+      FSqlite(FSql.Engine() == TSqlEngine::seSqlite ? static_cast<TSqliteDatabase*>(&FSql) : nullptr)
+{
+}
+
+TSqliteDatabase& TMapDatabase::Sql()
+{
+    if (!FSqlite)
+        throw EHostError(FormatMessage(PgMessages::SqliteOnly, {FileName()}));
+    return *FSqlite;
+}
 
 TMapDatabase::~TMapDatabase()
 {
@@ -911,7 +928,8 @@ void TMapDatabase::DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer)
 {
     FSql.Prepare("DELETE FROM orbis_objects WHERE num = ?1").BindInt64(1, aNumber).Execute();
     FSql.Prepare("DELETE FROM orbis_shapes WHERE object = ?1").BindInt64(1, aNumber).Execute();
-    SpatialIndex::ForgetObject(FSql, aNumber);
+    if (FSqlite)
+        SpatialIndex::ForgetObject(*FSqlite, aNumber);
     FSql.Prepare("DELETE FROM orbis_parts WHERE object = ?1").BindInt64(1, aNumber).Execute();
     std::vector<const TDbTableRecord*> done;
     for (const TSemTableRecord* semTable : SemTablesOfLayer(aLayer))
@@ -973,7 +991,7 @@ void TMapDatabase::InsertRows(const std::vector<const TObjectData*>& anObjects)
             for (std::size_t p = 0; p < shape.Parts.size(); ++p)
             {
                 const TPartData& part = *shape.Parts[p];
-                TSqliteStatement& statement = parts.Row(at);
+                TSqlStatement& statement = parts.Row(at);
                 statement.BindInt64(at, object->Number)
                     .BindInt64(at + 1, static_cast<std::int64_t>(s))
                     .BindInt64(at + 2, static_cast<std::int64_t>(p))
@@ -995,7 +1013,7 @@ void TMapDatabase::InsertRows(const std::vector<const TObjectData*>& anObjects)
                                                       [&](const auto& e) { return e.first == &table; }) -
                                          tableRows.begin());
             TRowWriter& writer = values[index];
-            TSqliteStatement& statement = writer.Row(at);
+            TSqlStatement& statement = writer.Row(at);
             statement.BindInt64(at, object->Number);
             for (std::size_t i = 0; i < table.Fields.size(); ++i)
             {
@@ -1057,7 +1075,7 @@ void TMapDatabase::CommitChanges()
         released = ReleaseUnusedNumbers();
         transaction.Commit();
     }
-    catch (const ESqliteError& e)
+    catch (const ESqlError& e)
     {
         FCommitFailed = true;
         throw EHostError(FormatMessage(HostMessages::CommitFailed, {e.what()}));

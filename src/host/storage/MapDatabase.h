@@ -49,7 +49,11 @@ public:
     TMapDatabase& operator=(const TMapDatabase&) = delete;
 
     const std::string& FileName() const { return FSql.FileName(); }
-    TSqliteDatabase& Sql() { return FSql; }
+    /// The SQLite file of the database; raises EHostError on a PostgreSQL database, for the parts
+    /// that only SQLite has (its R*Tree, its log).
+    TSqliteDatabase& Sql();
+    /// The connection of either engine.
+    TSqlConnection& Connection() { return FSql; }
     /// Null for a database opened read-only.
     TWalCheckpointer* Checkpointer() { return FCheckpointer.get(); }
     /// The GUID text of the database's own identifier space.
@@ -146,6 +150,9 @@ private:
     };
 
     TMapDatabase(const std::string& aFileName, TSqliteAccess anAccess);
+    explicit TMapDatabase(std::unique_ptr<TSqlConnection> aConnection);
+    /// Opening a postgresql:// address (see postgres/PgMapDatabase.cpp).
+    static std::unique_ptr<TMapDatabase> OpenPostgres(const std::string& anAddress, TOpenMode aMode);
     /// What the file at the path holds, looked at without changing it; a missing or empty file
     /// holds nothing. Raises for a file that is no SQLite database.
     static TContent Probe(const std::string& aFileName);
@@ -168,7 +175,9 @@ private:
     void SetMetaValue(std::string_view aKey, std::string_view aValue);
     static std::string FoldName(std::string_view aName);
 
-    TSqliteDatabase FSql;
+    std::unique_ptr<TSqlConnection> FConnection;
+    TSqlConnection& FSql;
+    TSqliteDatabase* FSqlite = nullptr; ///< FConnection on an SQLite file, else null
     std::unique_ptr<TWalCheckpointer> FCheckpointer; ///< declared after FSql: it must go first
     std::string FSpaceId;
     std::int64_t FNextNumber = 1;

@@ -4,6 +4,7 @@
 #include "base/MessageFormat.h"
 #include "host/storage/HostError.h"
 #include "host/storage/HostMessages.h"
+#include "host/storage/postgres/PgAddress.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
@@ -88,6 +89,8 @@ void RemoveAbandonedCreations(const std::string& aFileName)
 
 std::unique_ptr<TMapDatabase> TMapDatabase::Open(const std::string& aFileName, TOpenMode aMode)
 {
+    if (IsPostgresAddress(aFileName))
+        return OpenPostgres(aFileName, aMode);
     RequireRegularFiles(aFileName);
     const TContent content = Probe(aFileName);
     if (content == TContent::ctForeign)
@@ -156,7 +159,7 @@ std::unique_ptr<TMapDatabase> TMapDatabase::OpenChecked(const std::string& aFile
         db->ApplyPragmas(aReadOnly);
         db->Load();
         if (!aReadOnly)
-            db->FCheckpointer = std::make_unique<TWalCheckpointer>(db->FSql.Handle(), aFileName,
+            db->FCheckpointer = std::make_unique<TWalCheckpointer>(db->FSqlite->Handle(), aFileName,
                                                                    BackgroundCheckpointFrames, CheckpointFrames);
     }
     catch (const ESqliteBusy& e)

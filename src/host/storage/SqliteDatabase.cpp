@@ -258,6 +258,11 @@ TSqliteStatement& TSqliteDatabase::Prepare(const std::string& aSql)
     return found->second->Reset();
 }
 
+std::unique_ptr<TSqlStatement> TSqliteDatabase::NewStatement(const std::string& aSql)
+{
+    return std::make_unique<TSqliteStatement>(FDb, aSql);
+}
+
 void TSqliteDatabase::Begin()
 {
     for (auto& [sql, statement] : FStatements)

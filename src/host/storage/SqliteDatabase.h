@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Error.h"
+#include "host/storage/SqlConnection.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,10 +17,10 @@ namespace orbis
 {
 
 /// A failing SQLite call: the message names the operation and carries SQLite's own text.
-class ESqliteError : public EError
+class ESqliteError : public ESqlError
 {
 public:
-    using EError::EError;
+    using ESqlError::ESqlError;
 };
 
 /// Another connection held the lock longer than the busy timeout; the message says so.
@@ -31,35 +32,36 @@ public:
 
 /// One prepared statement. Bind indices start at 1, column indices at 0. Every failing call
 /// raises ESqliteError; the statement is reset before it is bound again.
-class TSqliteStatement
+class TSqliteStatement : public TSqlStatement
 {
 public:
     TSqliteStatement(sqlite3* aDb, std::string_view aSql);
-    ~TSqliteStatement();
+    ~TSqliteStatement() override;
     TSqliteStatement(const TSqliteStatement&) = delete;
     TSqliteStatement& operator=(const TSqliteStatement&) = delete;
 
     /// Resets the statement and clears its bindings, ready for new values.
-    TSqliteStatement& Reset();
-    TSqliteStatement& BindNull(int anIndex);
-    TSqliteStatement& BindInt64(int anIndex, std::int64_t aValue);
-    TSqliteStatement& BindDouble(int anIndex, double aValue);
+    TSqliteStatement& Reset() override;
+    TSqliteStatement& BindNull(int anIndex) override;
+    TSqliteStatement& BindInt64(int anIndex, std::int64_t aValue) override;
+    TSqliteStatement& BindDouble(int anIndex, double aValue) override;
     /// The text is copied by SQLite only when aTransient is true; otherwise it must outlive the step.
-    TSqliteStatement& BindText(int anIndex, std::string_view aValue, bool aTransient = true);
-    TSqliteStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue, bool aTransient = true);
+    TSqliteStatement& BindText(int anIndex, std::string_view aValue, bool aTransient = true) override;
+    TSqliteStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue,
+                               bool aTransient = true) override;
 
     /// Runs one step: true when a row is available.
-    bool Step();
+    bool Step() override;
     /// Runs to the end (for statements without rows).
-    void Execute();
+    void Execute() override;
 
-    int ColumnCount() const;
-    bool IsNull(int aColumn) const;
-    int ColumnType(int aColumn) const;
-    std::int64_t Int64(int aColumn) const;
-    double Double(int aColumn) const;
-    std::string Text(int aColumn) const;
-    std::span<const std::uint8_t> Blob(int aColumn) const;
+    int ColumnCount() const override;
+    bool IsNull(int aColumn) const override;
+    int ColumnType(int aColumn) const override;
+    std::int64_t Int64(int aColumn) const override;
+    double Double(int aColumn) const override;
+    std::string Text(int aColumn) const override;
+    std::span<const std::uint8_t> Blob(int aColumn) const override;
 
 private:
     [[noreturn]] void Raise(int aCode, std::string_view anOperation) const;
@@ -83,33 +85,35 @@ constexpr int SqliteBusyTimeoutSeconds = 30;
 /// An open SQLite database file with a cache of prepared statements (a statement is prepared once
 /// per SQL text and reused). A statement read for one row must be reset after it (Begin resets
 /// them all as a safety net). Opening failures and failing statements raise ESqliteError.
-class TSqliteDatabase
+class TSqliteDatabase : public TSqlConnection
 {
 public:
     /// aCreate: create the file when it is missing; otherwise a missing file raises.
     TSqliteDatabase(const std::string& aFileName, bool aCreate);
     TSqliteDatabase(const std::string& aFileName, TSqliteAccess anAccess);
-    ~TSqliteDatabase();
+    ~TSqliteDatabase() override;
     TSqliteDatabase(const TSqliteDatabase&) = delete;
     TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
 
     /// Runs one or more statements without results.
-    void Exec(std::string_view aSql);
+    void Exec(std::string_view aSql) override;
     /// The cached statement for this SQL text, reset and with its bindings cleared. It stays valid
     /// as long as the database is open (SQLite prepares it again itself after schema changes).
-    TSqliteStatement& Prepare(const std::string& aSql);
+    TSqliteStatement& Prepare(const std::string& aSql) override;
 
     /// Begins a write transaction, waiting up to SqliteBusyTimeoutSeconds for another writer.
     /// Every cached statement is reset first: one left on a row would keep its read snapshot,
     /// and in WAL mode no checkpoint could pass it, so the log would grow.
-    void Begin();
-    void Commit();
+    void Begin() override;
+    void Commit() override;
     /// Never raises: used on error paths.
-    void Rollback() noexcept;
-    bool InTransaction() const;
+    void Rollback() noexcept override;
+    bool InTransaction() const override;
 
-    std::int64_t Changes() const;
-    const std::string& FileName() const { return FFileName; }
+    std::int64_t Changes() const override;
+    const std::string& FileName() const override { return FFileName; }
+    TSqlEngine Engine() const override { return TSqlEngine::seSqlite; }
+    std::unique_ptr<TSqlStatement> NewStatement(const std::string& aSql) override;
     sqlite3* Handle() const { return FDb; }
 
 private:
@@ -126,7 +130,7 @@ std::string QuoteIdentifier(std::string_view aName);
 class TSqliteTransaction
 {
 public:
-    explicit TSqliteTransaction(TSqliteDatabase& aDb) : FDb(aDb) { FDb.Begin(); }
+    explicit TSqliteTransaction(TSqlConnection& aDb) : FDb(aDb) { FDb.Begin(); }
     ~TSqliteTransaction()
     {
         if (!FDone)
@@ -141,7 +145,7 @@ public:
     }
 
 private:
-    TSqliteDatabase& FDb;
+    TSqlConnection& FDb;
     bool FDone = false;
 };
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "host/storage/SqlConnection.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace orbis
+{
+
+/// A failing PostgreSQL call: the message names the operation and carries the server's text.
+class EPgError : public ESqlError
+{
+public:
+    using ESqlError::ESqlError;
+};
+
+/// One statement on a PostgreSQL connection, prepared on the server when first run. Values are
+/// sent as bound parameters (text form; blobs in binary form) and the rows of a run are held
+/// whole, so several statements can be read side by side. Unbound parameters are NULL.
+class TPgStatement : public TSqlStatement
+{
+public:
+    TPgStatement(pg_conn* aConnection, std::string aName, std::string aSql, std::int64_t& aChanges);
+    ~TPgStatement() override;
+    TPgStatement(const TPgStatement&) = delete;
+    TPgStatement& operator=(const TPgStatement&) = delete;
+
+    TPgStatement& Reset() override;
+    TPgStatement& BindNull(int anIndex) override;
+    TPgStatement& BindInt64(int anIndex, std::int64_t aValue) override;
+    TPgStatement& BindDouble(int anIndex, double aValue) override;
+    TPgStatement& BindText(int anIndex, std::string_view aValue, bool aTransient = true) override;
+    TPgStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue, bool aTransient = true) override;
+
+    bool Step() override;
+    void Execute() override;
+
+    int ColumnCount() const override;
+    bool IsNull(int aColumn) const override;
+    int ColumnType(int aColumn) const override;
+    std::int64_t Int64(int aColumn) const override;
+    double Double(int aColumn) const override;
+    std::string Text(int aColumn) const override;
+    std::span<const std::uint8_t> Blob(int aColumn) const override;
+
+private:
+    struct TParameter
+    {
+        bool Null = true;
+        bool Binary = false;
+        std::string Value;
+    };
+    TParameter& Parameter(int anIndex);
+    void Run();
+    const char* Value(int aColumn) const;
+
+    pg_conn* FConnection;
+    std::string FName;
+    std::string FSql;
+    std::int64_t& FChanges;
+    bool FPrepared = false;
+    int FParameterCount = 0;
+    std::vector<TParameter> FParameters;
+    pg_result* FResult = nullptr;
+    int FRow = -1;
+    mutable std::vector<std::uint8_t> FBlob; ///< the decoded bytes of the last Blob read
+};
+
+/// A connection to a PostgreSQL database by a libpq address, with a cache of prepared statements.
+/// The password comes from PGPASSWORD or ~/.pgpass (an address that carries one is refused before
+/// connecting). Writers take turns: Begin takes a transaction lock of the map database's schema,
+/// so the map database's own rules (blocks of numbers, numbering of identifier spaces, tables
+/// created once) hold as they do on SQLite.
+class TPgConnection : public TSqlConnection
+{
+public:
+    explicit TPgConnection(const std::string& anAddress);
+    ~TPgConnection() override;
+    TPgConnection(const TPgConnection&) = delete;
+    TPgConnection& operator=(const TPgConnection&) = delete;
+
+    TSqlEngine Engine() const override { return TSqlEngine::sePostgres; }
+    void Exec(std::string_view aSql) override;
+    TPgStatement& Prepare(const std::string& aSql) override;
+    std::unique_ptr<TSqlStatement> NewStatement(const std::string& aSql) override;
+    void Begin() override;
+    void Commit() override;
+    void Rollback() noexcept override;
+    bool InTransaction() const override;
+    std::int64_t Changes() const override { return FChanges; }
+    const std::string& FileName() const override { return FAddress; }
+    pg_conn* Handle() const { return FConnection; }
+
+private:
+    std::string FAddress;
+    pg_conn* FConnection = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<TPgStatement>> FStatements;
+    std::int64_t FChanges = 0;
+    int FNextName = 0;
+};
+
+} // namespace orbis
