@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   libsqlite3-dev libpugixml-dev libpcre2-dev libuchardet-dev
+  libpq-dev postgresql-15 postgresql-15-postgis-3
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   gdal-bin python3-gdal python3-pyshp python3-dbfread

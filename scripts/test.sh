@@ -7,11 +7,21 @@
 #   ORBIS_ASAN_BUILD_DIR   sanitizer and fuzz build (default build-asan/)
 #   ORBIS_FUZZ_SECONDS     seconds per fuzz target (default 60; 0 skips the fuzz runs)
 #   ORBIS_SKIP_SANITIZERS  set to 1 to stop after the normal build and tests
+#   ORBIS_TEST_PG          a PostgreSQL address for the shared-database tests; unset, a throw-away
+#                          cluster is started for them (scripts/pg-cluster.sh) and removed at the end
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
+if [ -z "${ORBIS_TEST_PG:-}" ]; then
+  if cluster=$("$top/scripts/pg-cluster.sh" start); then
+    eval "$cluster"
+    trap '"$top/scripts/pg-cluster.sh" stop "$ORBIS_PG_CLUSTER"' EXIT
+  else
+    echo "== no PostgreSQL cluster could be started: the shared-database tests will skip" >&2
+  fi
+fi
 ctest --test-dir "${ORBIS_BUILD_DIR:-$top/build}" --output-on-failure --no-tests=error --timeout 900 -j "$(nproc)"
 
 if [ "${ORBIS_SKIP_SANITIZERS:-0}" = 1 ]; then

@@ -23,11 +23,13 @@ enum class TPgContent
     pcForeign,
 };
 
-/// A database whose current schema has no orbis_meta holds no map database yet, whatever else it
-/// holds: a shared server database keeps other tables too (PostGIS keeps its own in public).
+/// A database whose current schema (the first of the search path) has no orbis_meta holds no map
+/// database yet, whatever else it holds: a shared server database keeps other tables too (PostGIS
+/// keeps its own in public), and a map database in a schema further down the path is another one.
 TPgContent ContentOf(TSqlConnection& aSql)
 {
-    auto& meta = aSql.Prepare("SELECT to_regclass('orbis_meta') IS NOT NULL");
+    auto& meta = aSql.Prepare("SELECT count(*) FROM pg_catalog.pg_class WHERE relname = 'orbis_meta' AND "
+                              "relnamespace = pg_catalog.current_schema()::regnamespace");
     const bool hasMeta = meta.Step() && meta.Int64(0) != 0;
     meta.Reset();
     if (!hasMeta)
