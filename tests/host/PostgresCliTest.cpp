@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 using namespace orbis;
 using namespace orbis::test;
@@ -79,6 +80,8 @@ protected:
             ids.push_back(aDump.substr(at + mark.size(), 12));
         return ids;
     }
+
+    const std::string& Schema() const { return FSchema; }
 
     TTempDir Dir;
     std::string Address;
@@ -176,6 +179,63 @@ TEST_F(PostgresCliTest, RemovingAnImportLeavesWhatSqliteLeaves)
                                 "relnamespace = current_schema()::regnamespace");
     ASSERT_TRUE(table.Step());
     EXPECT_EQ(table.Int64(0), 0);
+}
+
+/// ogrinfo's summary lines of a layer that the comparison needs.
+std::string LayerSummary(const std::string& aSource, const std::string& aLayer, const std::string& aDirectory)
+{
+    const TRunResult run = RunProgram("/usr/bin/ogrinfo", {"-ro", "-so", aSource, aLayer}, aDirectory);
+    std::string summary;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("Feature Count:") || line.starts_with("Extent:"))
+            summary += line + "\n";
+    return run.Status == 0 ? summary : "ogrinfo failed: " + run.Out + run.Err;
+}
+
+TEST_F(PostgresCliTest, OgrinfoReadsAnImportedTableAsALayerLikeTheShapefile)
+{
+    if (access("/usr/bin/ogrinfo", X_OK) != 0)
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    // Polygons with holes and a recognised .prj, points with another, lines, many polygons.
+    const struct
+    {
+        const char* Set;
+        const char* Type;
+        int Srid;
+    } cases[] = {
+        {"shp/sf/nc", "MULTIPOLYGON", 4267},
+        {"shp/ogr2osm/sp_usinas", "POINT", 4618},
+        {"shp/mbostock/polylines", "MULTILINESTRING", 4326},
+        {"shp/mapserver/world_testpoly", "MULTIPOLYGON", 0},
+    };
+    TPgConnection check(Address);
+    for (const auto& c : cases)
+    {
+        if (!CopyCorpusSet(c.Set))
+            GTEST_SKIP() << "the corpus is not here";
+        const std::string layer = std::filesystem::path(c.Set).filename().string();
+        const TRunResult import = Orbis({"import", layer + ".shp", "--db", Address});
+        ASSERT_EQ(import.Status, 0) << import.Err;
+        const std::string expected = LayerSummary(layer + ".shp", layer, Dir.Path().string());
+        ASSERT_NE(expected.find("Extent:"), std::string::npos) << expected;
+        // GDAL names a layer outside the public schema by schema and table.
+        EXPECT_EQ(LayerSummary("PG:" + Address, Schema() + "." + layer, Dir.Path().string()), expected) << layer;
+
+        auto& column = check.Prepare("SELECT type, srid FROM geometry_columns WHERE f_table_schema = "
+                                     "current_schema() AND f_table_name = ?1 AND f_geometry_column = 'orbis_geometry'");
+        column.BindText(1, layer);
+        ASSERT_TRUE(column.Step()) << layer;
+        EXPECT_EQ(column.Text(0), c.Type) << layer;
+        EXPECT_EQ(column.Int64(1), c.Srid) << layer;
+        column.Reset();
+        auto& index = check.Prepare("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                    "tablename = ?1 AND indexdef LIKE '%USING gist%'");
+        index.BindText(1, layer);
+        ASSERT_TRUE(index.Step());
+        EXPECT_EQ(index.Int64(0), 1) << layer;
+        index.Reset();
+    }
 }
 
 TEST(PostgresAddressTest, AnAddressWithAPasswordIsRefusedWithoutShowingIt)

@@ -12,6 +12,9 @@
 #include "host/storage/FileDigest.h"
 #include "host/storage/ImportJournal.h"
 #include "host/storage/postgres/PgAddress.h"
+#include "host/storage/postgres/PgGeometry.h"
+#include "host/storage/postgres/PgMessages.h"
+#include "shape/ProjectionFile.h"
 #include "import/ImportMessages.h"
 #include "import/ImportSession.h"
 #include "shape/CodePageNames.h"
@@ -118,6 +121,29 @@ TCheckedOptions CheckOptions(const TImportOptions& anOptions)
     if (anOptions.Database.empty())
         throw EUsageError("не задан файл базы данных");
     return checked;
+}
+
+/// On a PostgreSQL database, the imported table becomes a PostGIS layer. The import itself is
+/// stored already: a failure here is told and leaves it as it is.
+void PublishPostgisLayer(TMapDatabase& aDb, const TJournalEntry& anEntry)
+{
+    std::string table = anEntry.TableName;
+    for (const auto& semTable : aDb.SemTables())
+        if (semTable->Name == anEntry.TableName && semTable->Storage)
+            table = semTable->Storage->Name;
+    int srid = 0;
+    if (!anEntry.Files.empty() && anEntry.Files.front().Role == "shp")
+        if (const auto system = ReadCoordinateSystemName(anEntry.Files.front().Path))
+            srid = SridOfCoordinateSystem(system->Name);
+    try
+    {
+        if (!table.empty() && !PgPublishGeometry(aDb.Connection(), table, srid))
+            std::cerr << PgMessages::NoPostgis << "\n";
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << FormatMessage(PgMessages::GeometryNotWritten, {e.what()}) << "\n";
+    }
 }
 
 /// The database of one file's import: opened only after the file passed its checks, created when
@@ -308,6 +334,8 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
     }
     std::fflush(stdout);
     finishEntry(session.Stopped() ? TJournalStatus::jsStopped : TJournalStatus::jsFinished);
+    if (IsPostgresAddress(anOptions.Database))
+        PublishPostgisLayer(mapDb, entry);
 
     // The records the run read: the index's count may be wrong in a damaged file.
     outcome.Records = entry.Records;

@@ -12,6 +12,9 @@ inline constexpr const char* NotConnected = "Не удалось подключ�
 inline constexpr const char* NotOrbisDatabase =
     "База данных \"%s\" содержит таблицу orbis_meta, но не является базой данных Орбис";
 inline constexpr const char* SqliteOnly = "Для базы данных PostgreSQL \"%s\" эта операция недоступна";
+inline constexpr const char* NoPostgis =
+    "Слой PostGIS не создан: в базе данных нет расширения postgis (CREATE EXTENSION postgis)";
+inline constexpr const char* GeometryNotWritten = "Слой PostGIS не создан: %s";
 inline constexpr const char* TextWithNul = "Текст с нулевым байтом нельзя сохранить в базе данных PostgreSQL";
 
 } // namespace PgMessages
