@@ -59,6 +59,14 @@ CREATE TABLE orbis_dbfields(table_name TEXT NOT NULL COLLATE NOCASE, ord INTEGER
                             WITHOUT ROWID;
 )sql";
 
+/// Equal UTF-16 texts, compared as bytes: the names of every value an import writes are looked up
+/// this way, and a byte comparison runs many characters at a time.
+bool SameText(std::u16string_view aLeft, std::u16string_view aRight)
+{
+    return aLeft.size() == aRight.size() &&
+           std::memcmp(aLeft.data(), aRight.data(), aLeft.size() * sizeof(char16_t)) == 0;
+}
+
 double ColumnOrUnset(const TSqlStatement& aStatement, int aColumn)
 {
     return aStatement.IsNull(aColumn) ? Unset : aStatement.Double(aColumn);
@@ -870,7 +878,7 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, s
     Touch(anObject);
     TSemTableRecord* semTable = nullptr;
     for (const auto& table : FSemTables)
-        if (table->Layer == anObject.Layer && table->Name16 == aTable)
+        if (table->Layer == anObject.Layer && SameText(table->Name16, aTable))
         {
             semTable = table.get();
             break;
@@ -882,10 +890,14 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, s
     if (!storage.Exists)
         throw EHostError(FormatMessage(HostMessages::TableNotCreated, {storage.Name}));
 
+    // An import writes a row's fields in their order: the field after the last one written is
+    // looked at first.
     const std::size_t count = storage.Fields.size();
     std::size_t index = count;
+    if (FNextFieldHint < count && SameText(storage.Fields[FNextFieldHint].Name16, aField))
+        index = FNextFieldHint;
     for (std::size_t i = 0; i < count && index == count; ++i)
-        if (storage.Fields[i].Name16 == aField)
+        if (SameText(storage.Fields[i].Name16, aField))
             index = i;
     if (index == count)
     {
@@ -908,6 +920,7 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, s
             E_INVALIDARG);
     const TDbFieldRecord& field = storage.Fields[index];
     TCellValue cell = CellFromVariant(aValue, field.Type, field.Name);
+    FNextFieldHint = index + 1;
 
     TRowValues* row = nullptr;
     for (TRowValues& candidate : anObject.Rows)

@@ -194,6 +194,7 @@ private:
     std::vector<std::shared_ptr<TObjectData>> FBatch;
     std::unordered_set<std::int64_t> FDeletes; ///< stored objects to delete at the commit
     std::function<void(std::int64_t)> FObjectAdded;
+    std::size_t FNextFieldHint = 0; ///< where SetValue looks first for the field it is given
 
     // Registrations since the last stored batch, taken back when the database closes after a
     // failed commit (see CommitChanges).
