@@ -6,7 +6,9 @@
 #   eval "$(scripts/pg-cluster.sh start)"   # exports ORBIS_TEST_PG (a libpq address) and ORBIS_PG_CLUSTER
 #   scripts/pg-cluster.sh stop "$ORBIS_PG_CLUSTER"
 #
-# start prints nothing to stdout and fails when the server cannot be started; the tests then skip.
+# start prints only those exports to stdout and fails when the server cannot be started; the tests
+# then skip. The server runs with fsync off (nothing in it outlives the run); ORBIS_PG_FSYNC=on
+# keeps it on, for timings comparable with a real server.
 set -euo pipefail
 
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
@@ -39,7 +41,7 @@ start)
     exit 1
   fi
   if ! as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c max_connections=40" \
+      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=${ORBIS_PG_FSYNC:-off} -c max_connections=40" \
       >/dev/null 2>&1; then
     cat "$dir/server.log" >&2 || true
     rm -rf "$dir"

@@ -2,6 +2,8 @@
 
 #include "host/gui/HostMainWindow.h"
 #include "host/gui/RenderCommand.h"
+#include "host/storage/postgres/PgAddress.h"
+#include "host/storage/postgres/PgMessages.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -13,6 +15,9 @@ namespace orbis
 
 int RunGui(const std::string& aDbFile)
 {
+    // The window draws through SQLite's R*Tree and reads the file on a thread of its own.
+    if (IsPostgresAddress(aDbFile))
+        throw EError(PgMessages::WindowNeedsFile);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
         !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
         throw EError("Нет графической среды: задайте DISPLAY или QT_QPA_PLATFORM");
