@@ -322,8 +322,12 @@ TPgConnection::TPgConnection(const std::string& anAddress) : FAddress(anAddress)
     PQsetNoticeProcessor(FConnection, IgnoreNotice, nullptr);
     if (PQsetClientEncoding(FConnection, "UTF8") != 0)
         throw EPgError(ErrorText(FConnection, nullptr, "client_encoding"));
-    // Dates as ISO text, and every double read back exactly as it was written.
-    ExecChecked(FConnection, "SET DateStyle = ISO; SET extra_float_digits = 3; SET client_min_messages = warning",
+    // Dates as ISO text, and every double read back exactly as it was written. A commit is not
+    // waited for until it is on disk: as with SQLite's log at synchronous=NORMAL, a crash of the
+    // server may lose the last batches, never a part of one.
+    ExecChecked(FConnection,
+                "SET DateStyle = ISO; SET extra_float_digits = 3; SET client_min_messages = warning; "
+                "SET synchronous_commit = off",
                 "settings");
 }
 
@@ -378,6 +382,13 @@ void TPgConnection::Begin()
 
 void TPgConnection::Commit()
 {
+    // The server answers COMMIT of a failed transaction with a rollback and no error: that must not
+    // pass for a stored batch.
+    if (PQtransactionStatus(FConnection) == PQTRANS_INERROR)
+    {
+        Rollback();
+        throw EPgError(ErrorText(FConnection, nullptr, "commit"));
+    }
     ExecChecked(FConnection, "COMMIT", "commit");
 }
 
