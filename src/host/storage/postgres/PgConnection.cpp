@@ -61,18 +61,24 @@ void ExecChecked(pg_conn* aConnection, const char* aSql, std::string_view anOper
     PQclear(result);
 }
 
+/// Rows a cursor hands over at a time.
+constexpr int CursorChunkRows = 5000;
+
 /// Server notices (an IF NOT EXISTS that found the table...) are not for the user.
 void IgnoreNotice(void*, const char*) {}
 
 } // namespace
 
-TPgStatement::TPgStatement(pg_conn* aConnection, std::string aName, std::string aSql, std::int64_t& aChanges)
-    : FConnection(aConnection), FName(std::move(aName)), FSql(PgSqlOf(aSql)), FChanges(aChanges)
+TPgStatement::TPgStatement(pg_conn* aConnection, std::string aName, std::string aSql, std::int64_t& aChanges,
+                           bool aCursor)
+    : FConnection(aConnection), FName(std::move(aName)), FSql(PgSqlOf(aSql)), FChanges(aChanges),
+      FCursor(aCursor && FSql.size() >= 6 && (FSql.compare(0, 6, "SELECT") == 0 || FSql.compare(0, 6, "select") == 0))
 {
 }
 
 TPgStatement::~TPgStatement()
 {
+    CloseCursor();
     PQclear(FResult);
     if (FPrepared && PQstatus(FConnection) == CONNECTION_OK &&
         PQtransactionStatus(FConnection) != PQTRANS_INERROR)
@@ -81,6 +87,7 @@ TPgStatement::~TPgStatement()
 
 TPgStatement& TPgStatement::Reset()
 {
+    CloseCursor();
     PQclear(FResult);
     FResult = nullptr;
     FRow = -1;
@@ -188,10 +195,56 @@ void TPgStatement::Run()
     FChanges = changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
 }
 
+void TPgStatement::OpenCursor()
+{
+    // WITH HOLD: the cursor needs no transaction around the reading; the server keeps its rows.
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const TParameter& parameter : FParameters)
+    {
+        values.push_back(parameter.Null ? nullptr : parameter.Value.c_str());
+        lengths.push_back(static_cast<int>(parameter.Value.size()));
+        formats.push_back(parameter.Binary ? 1 : 0);
+    }
+    pg_result* opened = PQexecParams(FConnection, ("DECLARE " + FName + " NO SCROLL CURSOR WITH HOLD FOR " + FSql).c_str(),
+                                     static_cast<int>(values.size()), nullptr, values.data(), lengths.data(),
+                                     formats.data(), 0);
+    Check(FConnection, opened, "step");
+    PQclear(opened);
+    FCursorOpen = true;
+    FetchChunk();
+}
+
+void TPgStatement::FetchChunk()
+{
+    PQclear(FResult);
+    FResult = nullptr;
+    pg_result* result = PQexec(FConnection, ("FETCH " + std::to_string(CursorChunkRows) + " FROM " + FName).c_str());
+    Check(FConnection, result, "step");
+    FResult = result;
+    FRow = -1;
+}
+
+void TPgStatement::CloseCursor() noexcept
+{
+    if (!FCursorOpen)
+        return;
+    FCursorOpen = false;
+    if (PQstatus(FConnection) == CONNECTION_OK && PQtransactionStatus(FConnection) != PQTRANS_INERROR)
+        PQclear(PQexec(FConnection, ("CLOSE " + FName).c_str()));
+}
+
 bool TPgStatement::Step()
 {
     if (!FResult)
-        Run();
+    {
+        if (FCursor)
+            OpenCursor();
+        else
+            Run();
+    }
+    if (FRow + 1 >= PQntuples(FResult) && FCursorOpen && PQntuples(FResult) == CursorChunkRows)
+        FetchChunk();
     if (FRow + 1 >= PQntuples(FResult))
     {
         FRow = PQntuples(FResult);
@@ -360,7 +413,7 @@ TPgStatement& TPgConnection::Prepare(const std::string& aSql)
 
 std::unique_ptr<TSqlStatement> TPgConnection::NewStatement(const std::string& aSql)
 {
-    return std::make_unique<TPgStatement>(FConnection, "orbis_" + std::to_string(++FNextName), aSql, FChanges);
+    return std::make_unique<TPgStatement>(FConnection, "orbis_" + std::to_string(++FNextName), aSql, FChanges, true);
 }
 
 void TPgConnection::Begin()

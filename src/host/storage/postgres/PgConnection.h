@@ -26,7 +26,9 @@ public:
 class TPgStatement : public TSqlStatement
 {
 public:
-    TPgStatement(pg_conn* aConnection, std::string aName, std::string aSql, std::int64_t& aChanges);
+    /// aCursor: a query read through a cursor, a chunk of rows at a time (see NewStatement).
+    TPgStatement(pg_conn* aConnection, std::string aName, std::string aSql, std::int64_t& aChanges,
+                 bool aCursor = false);
     ~TPgStatement() override;
     TPgStatement(const TPgStatement&) = delete;
     TPgStatement& operator=(const TPgStatement&) = delete;
@@ -58,6 +60,9 @@ private:
     };
     TParameter& Parameter(int anIndex);
     void Run();
+    void OpenCursor();
+    void FetchChunk();
+    void CloseCursor() noexcept;
     const char* Value(int aColumn) const;
 
     pg_conn* FConnection;
@@ -66,6 +71,8 @@ private:
     std::int64_t& FChanges;
     bool FPrepared = false;
     int FParameterCount = 0;
+    bool FCursor = false;
+    bool FCursorOpen = false;
     std::vector<TParameter> FParameters;
     pg_result* FResult = nullptr;
     int FRow = -1;
