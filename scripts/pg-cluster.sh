@@ -27,7 +27,9 @@ start)
     echo "pg-cluster: PostgreSQL server binaries not found (package postgresql-15)" >&2
     exit 1
   fi
-  dir=$(mktemp -d "${TMPDIR:-/tmp}/orbis-pg.XXXXXX")
+  # In /tmp whatever TMPDIR says: the unprivileged owner must reach it, and a socket path has a
+  # short length limit.
+  dir=$(mktemp -d /tmp/orbis-pg.XXXXXX)
   owner=$(id -un)
   if [ "$(id -u)" -eq 0 ]; then
     owner=nobody

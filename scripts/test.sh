@@ -14,13 +14,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
+# setup.sh installed PostgreSQL, so a cluster that cannot start is a failure here, not a skip.
 if [ -z "${ORBIS_TEST_PG:-}" ]; then
-  if cluster=$("$top/scripts/pg-cluster.sh" start); then
-    eval "$cluster"
-    trap '"$top/scripts/pg-cluster.sh" stop "$ORBIS_PG_CLUSTER"' EXIT
-  else
-    echo "== no PostgreSQL cluster could be started: the shared-database tests will skip" >&2
-  fi
+  cluster=$("$top/scripts/pg-cluster.sh" start)
+  eval "$cluster"
+  trap '"$top/scripts/pg-cluster.sh" stop "$ORBIS_PG_CLUSTER"' EXIT
 fi
 ctest --test-dir "${ORBIS_BUILD_DIR:-$top/build}" --output-on-failure --no-tests=error --timeout 900 -j "$(nproc)"
 

@@ -4,7 +4,8 @@
 # compare.sh) and imports each, in turn, into a new SQLite file and into a new schema of a
 # PostgreSQL database (orbis, PostgreSQL, orbis, ...). Prints the median wall time of each, the
 # median of the per-pair ratios PostgreSQL/SQLite, and how much of the PostgreSQL time went into
-# the PostGIS layer (the geometry column and its index, built after the import).
+# the PostGIS layer (the geometry column and its index, built after the import); then four imports
+# of four files at once into one database of each engine.
 #
 #   bench/host/backends.sh [BUILD_DIR] [RUNS] [SCALE]
 # BUILD_DIR defaults to build/ (targets orbis and orbis_bench_data); RUNS pairs (default 3); SCALE
@@ -78,3 +79,30 @@ for kind in "${order[@]}"; do
     $((pg_mb / 1024))
 done
 echo "pg/sqlite: median of the per-pair ratios of orbis import's wall time"
+
+# A team's case: four imports of four files at once into one database (the polygons set, copied).
+for i in 1 2 3 4; do
+  for ext in shp shx dbf cpg; do cp "$work/polygons.$ext" "$work/team$i.$ext"; done
+done
+four() {
+  local start end
+  start=$(date +%s.%N)
+  for i in 1 2 3 4; do
+    "$orbis" import "$work/team$i.shp" --db "$1" --no-error-log --quiet >/dev/null 2>&1 &
+  done
+  wait
+  end=$(date +%s.%N)
+  awk "BEGIN{printf \"%.3f\", $end - $start}"
+}
+sqlite_four=() pg_four=()
+for run in $(seq "$runs"); do
+  rm -f "$work/team.sqlite"*
+  "$orbis" init --db "$work/team.sqlite" >/dev/null
+  sqlite_four+=("$(four "$work/team.sqlite")")
+  address=$(schema_address "bench_team_$run")
+  "$orbis" init --db "$address" >/dev/null
+  pg_four+=("$(four "$address")")
+  /usr/bin/psql -q "$base" -c "DROP SCHEMA IF EXISTS bench_team_$run CASCADE" >/dev/null 2>&1
+done
+echo "four imports of $((counts[polygons] / scale)) polygons at once into one database:" \
+  "SQLite $(median "${sqlite_four[@]}") s, PostgreSQL $(median "${pg_four[@]}") s"
