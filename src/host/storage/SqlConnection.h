@@ -41,7 +41,8 @@ public:
     virtual TSqlStatement& BindInt64(int anIndex, std::int64_t aValue) = 0;
     virtual TSqlStatement& BindDouble(int anIndex, double aValue) = 0;
     virtual TSqlStatement& BindText(int anIndex, std::string_view aValue, bool aTransient = true) = 0;
-    virtual TSqlStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue, bool aTransient = true) = 0;
+    virtual TSqlStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue,
+                                    bool aTransient = true) = 0;
 
     virtual bool Step() = 0;
     virtual void Execute() = 0;

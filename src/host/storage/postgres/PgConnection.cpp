@@ -72,7 +72,8 @@ void IgnoreNotice(void*, const char*) {}
 TPgStatement::TPgStatement(pg_conn* aConnection, std::string aName, std::string aSql, std::int64_t& aChanges,
                            bool aCursor)
     : FConnection(aConnection), FName(std::move(aName)), FSql(PgSqlOf(aSql)), FChanges(aChanges),
-      FCursor(aCursor && FSql.size() >= 6 && (FSql.compare(0, 6, "SELECT") == 0 || FSql.compare(0, 6, "select") == 0))
+      FCursor(aCursor && FSql.size() >= 6 &&
+              (FSql.compare(0, 6, "SELECT") == 0 || FSql.compare(0, 6, "select") == 0))
 {
 }
 
@@ -206,9 +207,9 @@ void TPgStatement::OpenCursor()
         lengths.push_back(static_cast<int>(parameter.Value.size()));
         formats.push_back(parameter.Binary ? 1 : 0);
     }
-    pg_result* opened = PQexecParams(FConnection, ("DECLARE " + FName + " NO SCROLL CURSOR WITH HOLD FOR " + FSql).c_str(),
-                                     static_cast<int>(values.size()), nullptr, values.data(), lengths.data(),
-                                     formats.data(), 0);
+    pg_result* opened = PQexecParams(
+        FConnection, ("DECLARE " + FName + " NO SCROLL CURSOR WITH HOLD FOR " + FSql).c_str(),
+        static_cast<int>(values.size()), nullptr, values.data(), lengths.data(), formats.data(), 0);
     Check(FConnection, opened, "step");
     PQclear(opened);
     FCursorOpen = true;
@@ -219,7 +220,8 @@ void TPgStatement::FetchChunk()
 {
     PQclear(FResult);
     FResult = nullptr;
-    pg_result* result = PQexec(FConnection, ("FETCH " + std::to_string(CursorChunkRows) + " FROM " + FName).c_str());
+    pg_result* result =
+        PQexec(FConnection, ("FETCH " + std::to_string(CursorChunkRows) + " FROM " + FName).c_str());
     Check(FConnection, result, "step");
     FResult = result;
     FRow = -1;
@@ -325,7 +327,8 @@ double TPgStatement::Double(int aColumn) const
 std::string TPgStatement::Text(int aColumn) const
 {
     const char* value = Value(aColumn);
-    return value ? std::string(value, static_cast<std::size_t>(PQgetlength(FResult, FRow, aColumn))) : std::string();
+    return value ? std::string(value, static_cast<std::size_t>(PQgetlength(FResult, FRow, aColumn)))
+                 : std::string();
 }
 
 std::span<const std::uint8_t> TPgStatement::Blob(int aColumn) const
@@ -405,15 +408,16 @@ TPgStatement& TPgConnection::Prepare(const std::string& aSql)
     auto found = FStatements.find(aSql);
     if (found == FStatements.end())
         found = FStatements
-                    .emplace(aSql, std::make_unique<TPgStatement>(FConnection, "orbis_" + std::to_string(++FNextName),
-                                                                  aSql, FChanges))
+                    .emplace(aSql, std::make_unique<TPgStatement>(
+                                       FConnection, "orbis_" + std::to_string(++FNextName), aSql, FChanges))
                     .first;
     return found->second->Reset();
 }
 
 std::unique_ptr<TSqlStatement> TPgConnection::NewStatement(const std::string& aSql)
 {
-    return std::make_unique<TPgStatement>(FConnection, "orbis_" + std::to_string(++FNextName), aSql, FChanges, true);
+    return std::make_unique<TPgStatement>(FConnection, "orbis_" + std::to_string(++FNextName), aSql, FChanges,
+                                          true);
 }
 
 void TPgConnection::Begin()
@@ -424,7 +428,8 @@ void TPgConnection::Begin()
     try
     {
         // One writer of this schema's map database at a time, as SQLite's write lock makes it.
-        ExecChecked(FConnection, "SELECT pg_advisory_xact_lock(1869767273, hashtext(current_schema()))", "begin");
+        ExecChecked(FConnection, "SELECT pg_advisory_xact_lock(1869767273, hashtext(current_schema()))",
+                    "begin");
     }
     catch (...)
     {

@@ -38,7 +38,8 @@ public:
     TPgStatement& BindInt64(int anIndex, std::int64_t aValue) override;
     TPgStatement& BindDouble(int anIndex, double aValue) override;
     TPgStatement& BindText(int anIndex, std::string_view aValue, bool aTransient = true) override;
-    TPgStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue, bool aTransient = true) override;
+    TPgStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue,
+                           bool aTransient = true) override;
 
     bool Step() override;
     void Execute() override;

@@ -121,7 +121,8 @@ std::string Translate(std::vector<TToken> aTokens)
         if (token.Kind != TTokenKind::tkSpace)
             s.push_back(&token);
     auto at = [&](std::size_t anIndex) -> TToken* { return anIndex < s.size() ? s[anIndex] : nullptr; };
-    const bool definition = (Is(at(0), "CREATE") && Is(at(1), "TABLE")) || (Is(at(0), "ALTER") && Is(at(1), "TABLE"));
+    const bool definition =
+        (Is(at(0), "CREATE") && Is(at(1), "TABLE")) || (Is(at(0), "ALTER") && Is(at(1), "TABLE"));
     std::string suffix;
 
     for (std::size_t i = 0; i < s.size(); ++i)

@@ -79,9 +79,10 @@ bool PgPublishGeometry(TSqlConnection& aSql, const std::string& aTable, int aSri
         return false;
 
     TSqliteTransaction transaction(aSql);
-    const std::string inSchema = " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
-                                 "WHERE c.relname = ?1 AND c.relnamespace = "
-                                 "pg_catalog.current_schema()::regnamespace AND NOT a.attisdropped";
+    const std::string inSchema =
+        " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+        "WHERE c.relname = ?1 AND c.relnamespace = "
+        "pg_catalog.current_schema()::regnamespace AND NOT a.attisdropped";
     auto& table = aSql.Prepare("SELECT count(*)" + inSchema + " AND a.attname = ?2");
     table.BindText(1, aTable).BindText(2, DbLinkColumn);
     const bool exists = table.Step() && table.Int64(0) != 0;
@@ -96,13 +97,14 @@ bool PgPublishGeometry(TSqlConnection& aSql, const std::string& aTable, int aSri
     const std::string column = QuoteIdentifier(PgGeometryColumn);
     int srid = aSrid;
     if (fresh)
-        aSql.Exec("ALTER TABLE " + quoted + " ADD COLUMN " + column + " geometry(Geometry, " + std::to_string(srid) +
-                  ")");
+        aSql.Exec("ALTER TABLE " + quoted + " ADD COLUMN " + column + " geometry(Geometry, " +
+                  std::to_string(srid) + ")");
     else
     {
         // Rows added later may be of another type than the column was typed for.
-        auto& current = aSql.Prepare("SELECT srid FROM geometry_columns WHERE f_table_schema = current_schema() "
-                                     "AND f_table_name = ?1 AND f_geometry_column = ?2");
+        auto& current =
+            aSql.Prepare("SELECT srid FROM geometry_columns WHERE f_table_schema = current_schema() "
+                         "AND f_table_name = ?1 AND f_geometry_column = ?2");
         current.BindText(1, aTable).BindText(2, PgGeometryColumn);
         if (current.Step())
             srid = static_cast<int>(current.Int64(0));
@@ -111,32 +113,35 @@ bool PgPublishGeometry(TSqlConnection& aSql, const std::string& aTable, int aSri
                   std::to_string(srid) + ")");
     }
 
-    aSql.Prepare("UPDATE " + quoted + " AS t SET " + column + " = g.geom FROM (SELECT q.object, ST_SetSRID("
-                 "CASE WHEN bool_and(q.vertex_count = 1) THEN CASE WHEN count(*) = 1 THEN (array_agg(q.part))[1] "
-                 "ELSE ST_Multi(ST_Collect(q.part)) END "
-                 "WHEN bool_or(q.closed <> 0) THEN ST_Multi(ST_BuildArea(ST_Collect(q.part))) "
-                 "ELSE ST_Multi(ST_Collect(q.part)) END, ?1) AS geom "
-                 "FROM (SELECT w.object, w.closed, w.vertex_count, CASE WHEN w.closed <> 0 AND w.vertex_count > 1 "
-                 "AND NOT ST_IsClosed(w.raw) THEN ST_AddPoint(w.raw, ST_StartPoint(w.raw)) ELSE w.raw END AS part "
-                 "FROM (SELECT p.object, p.shape, p.idx, p.closed, p.vertex_count, ST_GeomFromWKB(" +
-                 std::string(PartWkb) + ") AS raw FROM orbis_parts p JOIN " + quoted + " r ON r." +
-                 QuoteIdentifier(DbLinkColumn) + " = p.object WHERE r." + column +
-                 " IS NULL AND p.vertex_count > 0) w ORDER BY w.object, w.shape, w.idx) q GROUP BY q.object) g "
-                 "WHERE t." +
-                 QuoteIdentifier(DbLinkColumn) + " = g.object")
+    aSql.Prepare(
+            "UPDATE " + quoted + " AS t SET " + column +
+            " = g.geom FROM (SELECT q.object, ST_SetSRID("
+            "CASE WHEN bool_and(q.vertex_count = 1) THEN CASE WHEN count(*) = 1 THEN (array_agg(q.part))[1] "
+            "ELSE ST_Multi(ST_Collect(q.part)) END "
+            "WHEN bool_or(q.closed <> 0) THEN ST_Multi(ST_BuildArea(ST_Collect(q.part))) "
+            "ELSE ST_Multi(ST_Collect(q.part)) END, ?1) AS geom "
+            "FROM (SELECT w.object, w.closed, w.vertex_count, CASE WHEN w.closed <> 0 AND w.vertex_count > 1 "
+            "AND NOT ST_IsClosed(w.raw) THEN ST_AddPoint(w.raw, ST_StartPoint(w.raw)) ELSE w.raw END AS part "
+            "FROM (SELECT p.object, p.shape, p.idx, p.closed, p.vertex_count, ST_GeomFromWKB(" +
+            std::string(PartWkb) + ") AS raw FROM orbis_parts p JOIN " + quoted + " r ON r." +
+            QuoteIdentifier(DbLinkColumn) + " = p.object WHERE r." + column +
+            " IS NULL AND p.vertex_count > 0) w ORDER BY w.object, w.shape, w.idx) q GROUP BY q.object) g "
+            "WHERE t." +
+            QuoteIdentifier(DbLinkColumn) + " = g.object")
         .BindInt64(1, srid)
         .Execute();
 
     // One type for every row: the column says so, which programs that list layers by type prefer.
-    auto& types = aSql.Prepare("SELECT DISTINCT GeometryType(" + column + ") FROM " + quoted + " WHERE " + column +
-                               " IS NOT NULL LIMIT 2");
+    auto& types = aSql.Prepare("SELECT DISTINCT GeometryType(" + column + ") FROM " + quoted + " WHERE " +
+                               column + " IS NOT NULL LIMIT 2");
     std::vector<std::string> found;
     while (types.Step())
         found.push_back(types.Text(0));
     types.Reset();
-    if (found.size() == 1 && found.front().find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos)
-        aSql.Exec("ALTER TABLE " + quoted + " ALTER COLUMN " + column + " TYPE geometry(" + found.front() + ", " +
-                  std::to_string(srid) + ")");
+    if (found.size() == 1 &&
+        found.front().find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos)
+        aSql.Exec("ALTER TABLE " + quoted + " ALTER COLUMN " + column + " TYPE geometry(" + found.front() +
+                  ", " + std::to_string(srid) + ")");
     if (fresh)
         aSql.Exec("CREATE INDEX ON " + quoted + " USING GIST (" + column + ")");
     transaction.Commit();

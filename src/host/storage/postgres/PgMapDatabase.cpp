@@ -49,7 +49,8 @@ std::unique_ptr<TMapDatabase> TMapDatabase::OpenPostgres(const std::string& anAd
     {
         TSqlConnection& sql = db->FSql;
         TPgContent content = ContentOf(sql);
-        if (content == TPgContent::pcEmpty && (aMode == TOpenMode::omCreateIfMissing || aMode == TOpenMode::omCreateNew))
+        if (content == TPgContent::pcEmpty &&
+            (aMode == TOpenMode::omCreateIfMissing || aMode == TOpenMode::omCreateNew))
         {
             // Checked again under the writers' lock: of two processes creating it at once, the
             // second finds the first one's database.
@@ -68,7 +69,8 @@ std::unique_ptr<TMapDatabase> TMapDatabase::OpenPostgres(const std::string& anAd
             throw EHostError(FormatMessage(HostMessages::DatabaseExists, {anAddress}));
         if (content == TPgContent::pcForeign)
             throw EHostError(FormatMessage(PgMessages::NotOrbisDatabase, {anAddress}));
-        if (content == TPgContent::pcEmpty && (aMode == TOpenMode::omExisting || aMode == TOpenMode::omReadOnly))
+        if (content == TPgContent::pcEmpty &&
+            (aMode == TOpenMode::omExisting || aMode == TOpenMode::omReadOnly))
             throw EHostError(FormatMessage(HostMessages::DatabaseMissing, {anAddress}));
         if (aMode == TOpenMode::omReadOnly)
             sql.Exec("SET default_transaction_read_only = on");
