@@ -7,6 +7,7 @@
 #include "host/storage/postgres/PgAddress.h"
 #include "host/storage/postgres/PgConnection.h"
 #include "host/storage/postgres/PgDialect.h"
+#include "host/storage/postgres/PgGeometry.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -315,6 +316,35 @@ TEST(PostgresDialectTest, StatementsAreTranslatedAndNamesStayNames)
     // Several statements are translated one by one.
     EXPECT_EQ(PgSqlOf("CREATE TABLE a(x REAL);\nCREATE TABLE b(y BLOB);\n"),
               "CREATE TABLE a(x double precision);\nCREATE TABLE b(y bytea);");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PostgresGeometryTest, CommonCoordinateSystemsGetTheirEpsgNumber)
+{
+    const struct
+    {
+        const char* Name;
+        int Srid;
+    } cases[] = {
+        {"GCS_WGS_1984", 4326},
+        {"WGS_1984_UTM_Zone_33N", 32633},
+        {"WGS_1984_UTM_Zone_7S", 32707},
+        {"WGS 84 / UTM zone 60N", 32660},
+        {"WGS_1984_UTM_Zone_61N", 0},
+        {"WGS_1984_UTM_Zone_0N", 0},
+        {"WGS_1984_UTM_Zone_33X", 0},
+        {"WGS_1984_UTM_Zone_N", 0},
+        {"WGS_1984_Web_Mercator_Auxiliary_Sphere", 3857},
+        {"GCS_North_American_1927", 4267},
+        {"Pulkovo_1942_GK_Zone_7", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SridOfCoordinateSystem(c.Name), c.Srid) << c.Name;
 }
 
 } // namespace
