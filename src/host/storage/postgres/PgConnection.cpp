@@ -69,9 +69,9 @@ void IgnoreNotice(void*, const char*) {}
 
 } // namespace
 
-TPgStatement::TPgStatement(pg_conn* aConnection, std::string aName, std::string aSql, std::int64_t& aChanges,
-                           bool aCursor)
-    : FConnection(aConnection), FName(std::move(aName)), FSql(PgSqlOf(aSql)), FChanges(aChanges),
+TPgStatement::TPgStatement(TPgConnection& anOwner, std::string aName, std::string aSql, bool aCursor)
+    : FOwner(anOwner), FConnection(anOwner.Handle()), FName(std::move(aName)), FSql(PgSqlOf(aSql)),
+      FLocks(TPgConnection::TakesWritersLock(FSql)),
       FCursor(aCursor && FSql.size() >= 6 &&
               (FSql.compare(0, 6, "SELECT") == 0 || FSql.compare(0, 6, "select") == 0))
 {
@@ -162,6 +162,15 @@ TPgStatement& TPgStatement::BindBlob(int anIndex, std::span<const std::uint8_t> 
 
 void TPgStatement::Run()
 {
+    // A lone read outside a transaction sees committed data whatever the lock.
+    if (FLocks && (FSql.compare(0, 6, "SELECT") != 0 || FOwner.InTransaction()))
+        FOwner.WithWritersLock([&] { RunLocked(); });
+    else
+        RunLocked();
+}
+
+void TPgStatement::RunLocked()
+{
     if (!FPrepared)
     {
         pg_result* prepared = PQprepare(FConnection, FName.c_str(), FSql.c_str(), 0, nullptr);
@@ -193,7 +202,7 @@ void TPgStatement::Run()
     FResult = result;
     FRow = -1;
     const char* changed = PQcmdTuples(FResult);
-    FChanges = changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
+    FOwner.SetChanges(changed && *changed ? std::strtoll(changed, nullptr, 10) : 0);
 }
 
 void TPgStatement::OpenCursor()
@@ -393,31 +402,88 @@ TPgConnection::~TPgConnection()
     PQfinish(FConnection);
 }
 
+bool TPgConnection::TakesWritersLock(std::string_view aPgSql)
+{
+    std::string upper(aPgSql);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* registry : {"ORBIS_META", "ORBIS_SPACES", "ORBIS_SEMTABLES", "ORBIS_SEMFIELDS",
+                                 "ORBIS_DBTABLES", "ORBIS_DBFIELDS"})
+        if (upper.find(registry) != std::string::npos)
+            return true;
+    const std::size_t start = upper.find_first_not_of(" \t\r\n");
+    return start != std::string::npos &&
+           (upper.compare(start, 12, "CREATE TABLE") == 0 || upper.compare(start, 10, "DROP TABLE") == 0);
+}
+
+void TPgConnection::LockWriters()
+{
+    if (FLocked)
+        return;
+    // One writer of this schema's registry at a time, as SQLite's write lock makes it; held to
+    // the end of the transaction.
+    ExecChecked(FConnection, "SELECT pg_advisory_xact_lock(1869767273, hashtext(current_schema()))", "lock");
+    FLocked = true;
+}
+
+void TPgConnection::WithWritersLock(const std::function<void()>& aRun)
+{
+    if (InTransaction())
+    {
+        LockWriters();
+        aRun();
+        return;
+    }
+    ExecChecked(FConnection, "BEGIN", "begin");
+    try
+    {
+        LockWriters();
+        aRun();
+        Commit();
+    }
+    catch (...)
+    {
+        Rollback();
+        throw;
+    }
+}
+
 void TPgConnection::Exec(std::string_view aSql)
 {
     const std::string sql = PgSqlOf(aSql);
-    pg_result* result = PQexec(FConnection, sql.c_str());
-    Check(FConnection, result, "exec");
-    const char* changed = PQcmdTuples(result);
-    FChanges = changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
-    PQclear(result);
+    auto run = [&]
+    {
+        pg_result* result = PQexec(FConnection, sql.c_str());
+        Check(FConnection, result, "exec");
+        const char* changed = PQcmdTuples(result);
+        FChanges = changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
+        PQclear(result);
+        // A transaction ended by the text itself ("COMMIT") took its lock with it.
+        if (PQtransactionStatus(FConnection) == PQTRANS_IDLE)
+            FLocked = false;
+    };
+    // BEGIN, COMMIT and the like pass as they are.
+    if (TakesWritersLock(sql))
+        WithWritersLock(run);
+    else
+        run();
 }
 
 TPgStatement& TPgConnection::Prepare(const std::string& aSql)
 {
     auto found = FStatements.find(aSql);
     if (found == FStatements.end())
-        found = FStatements
-                    .emplace(aSql, std::make_unique<TPgStatement>(
-                                       FConnection, "orbis_" + std::to_string(++FNextName), aSql, FChanges))
-                    .first;
+        found =
+            FStatements
+                .emplace(aSql,
+                         std::make_unique<TPgStatement>(*this, "orbis_" + std::to_string(++FNextName), aSql))
+                .first;
     return found->second->Reset();
 }
 
 std::unique_ptr<TSqlStatement> TPgConnection::NewStatement(const std::string& aSql)
 {
-    return std::make_unique<TPgStatement>(FConnection, "orbis_" + std::to_string(++FNextName), aSql, FChanges,
-                                          true);
+    return std::make_unique<TPgStatement>(*this, "orbis_" + std::to_string(++FNextName), aSql, true);
 }
 
 void TPgConnection::Begin()
@@ -425,17 +491,7 @@ void TPgConnection::Begin()
     for (auto& [sql, statement] : FStatements)
         statement->Reset();
     ExecChecked(FConnection, "BEGIN", "begin");
-    try
-    {
-        // One writer of this schema's map database at a time, as SQLite's write lock makes it.
-        ExecChecked(FConnection, "SELECT pg_advisory_xact_lock(1869767273, hashtext(current_schema()))",
-                    "begin");
-    }
-    catch (...)
-    {
-        Rollback();
-        throw;
-    }
+    FLocked = false;
 }
 
 void TPgConnection::Commit()
@@ -447,11 +503,13 @@ void TPgConnection::Commit()
         Rollback();
         throw EPgError(ErrorText(FConnection, nullptr, "commit"));
     }
+    FLocked = false;
     ExecChecked(FConnection, "COMMIT", "commit");
 }
 
 void TPgConnection::Rollback() noexcept
 {
+    FLocked = false;
     if (FConnection && PQtransactionStatus(FConnection) != PQTRANS_IDLE)
         PQclear(PQexec(FConnection, "ROLLBACK"));
 }

@@ -2,6 +2,7 @@
 
 #include "host/storage/SqlConnection.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,12 +24,13 @@ public:
 /// One statement on a PostgreSQL connection, prepared on the server when first run. Values are
 /// sent as bound parameters (text form; blobs in binary form) and the rows of a run are held
 /// whole, so several statements can be read side by side. Unbound parameters are NULL.
+class TPgConnection;
+
 class TPgStatement : public TSqlStatement
 {
 public:
     /// aCursor: a query read through a cursor, a chunk of rows at a time (see NewStatement).
-    TPgStatement(pg_conn* aConnection, std::string aName, std::string aSql, std::int64_t& aChanges,
-                 bool aCursor = false);
+    TPgStatement(TPgConnection& anOwner, std::string aName, std::string aSql, bool aCursor = false);
     ~TPgStatement() override;
     TPgStatement(const TPgStatement&) = delete;
     TPgStatement& operator=(const TPgStatement&) = delete;
@@ -61,15 +63,17 @@ private:
     };
     TParameter& Parameter(int anIndex);
     void Run();
+    void RunLocked();
     void OpenCursor();
     void FetchChunk();
     void CloseCursor() noexcept;
     const char* Value(int aColumn) const;
 
+    TPgConnection& FOwner;
     pg_conn* FConnection;
     std::string FName;
     std::string FSql;
-    std::int64_t& FChanges;
+    bool FLocks; ///< takes the writers' lock first (see TPgConnection::TakesWritersLock)
     bool FPrepared = false;
     int FParameterCount = 0;
     bool FCursor = false;
@@ -82,9 +86,10 @@ private:
 
 /// A connection to a PostgreSQL database by a libpq address, with a cache of prepared statements.
 /// The password comes from PGPASSWORD or ~/.pgpass (an address that carries one is refused before
-/// connecting). Writers take turns: Begin takes a transaction lock of the map database's schema,
-/// so the map database's own rules (blocks of numbers, numbering of identifier spaces, tables
-/// created once) hold as they do on SQLite.
+/// connecting). Writers take turns where it matters: a statement on the registry takes a
+/// transaction lock of the map database's schema, so the map database's own rules (blocks of
+/// numbers, numbering of identifier spaces, tables created once) hold as they do on SQLite, while
+/// the rows of different importers' objects go in side by side.
 class TPgConnection : public TSqlConnection
 {
 public:
@@ -104,8 +109,22 @@ public:
     std::int64_t Changes() const override { return FChanges; }
     const std::string& FileName() const override { return FAddress; }
     pg_conn* Handle() const { return FConnection; }
+    void SetChanges(std::int64_t aChanges) { FChanges = aChanges; }
+
+    /// Whether a statement must hold the writers' lock: it reads or writes the map database's
+    /// registry (orbis_meta with the number counter, identifier spaces, attribute and database
+    /// tables) or creates or drops a table. Rows of objects and values need no lock: their
+    /// numbers are this writer's own.
+    static bool TakesWritersLock(std::string_view aPgSql);
+    /// Runs aRun holding the writers' lock: inside the open transaction (the lock is then held to
+    /// its end), or, for a statement outside one, in a transaction of its own.
+    void WithWritersLock(const std::function<void()>& aRun);
+
+    /// Takes the writers' lock for the rest of the open transaction.
+    void LockWriters();
 
 private:
+    bool FLocked = false;
     std::string FAddress;
     pg_conn* FConnection = nullptr;
     std::unordered_map<std::string, std::unique_ptr<TPgStatement>> FStatements;

@@ -78,7 +78,24 @@ bool PgPublishGeometry(TSqlConnection& aSql, const std::string& aTable, int aSri
     if (!hasPostgis || aTable.empty())
         return false;
 
-    TSqliteTransaction transaction(aSql);
+    // A transaction of its own without the writers' lock: only this import writes its table, and
+    // the other importers of the team need not wait for its layer.
+    struct TLayerTransaction
+    {
+        TSqlConnection& Sql;
+        bool Done = false;
+        explicit TLayerTransaction(TSqlConnection& aConnection) : Sql(aConnection) { Sql.Exec("BEGIN"); }
+        ~TLayerTransaction()
+        {
+            if (!Done)
+                Sql.Rollback();
+        }
+        void Commit()
+        {
+            Sql.Exec("COMMIT");
+            Done = true;
+        }
+    } transaction(aSql);
     const std::string inSchema =
         " FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
         "WHERE c.relname = ?1 AND c.relnamespace = "

@@ -44,7 +44,9 @@ TPgContent ContentOf(TSqlConnection& aSql)
 
 std::unique_ptr<TMapDatabase> TMapDatabase::OpenPostgres(const std::string& anAddress, TOpenMode aMode)
 {
-    std::unique_ptr<TMapDatabase> db(new TMapDatabase(std::make_unique<TPgConnection>(anAddress)));
+    auto connection = std::make_unique<TPgConnection>(anAddress);
+    TPgConnection& server = *connection;
+    std::unique_ptr<TMapDatabase> db(new TMapDatabase(std::move(connection)));
     try
     {
         TSqlConnection& sql = db->FSql;
@@ -55,6 +57,7 @@ std::unique_ptr<TMapDatabase> TMapDatabase::OpenPostgres(const std::string& anAd
             // Checked again under the writers' lock: of two processes creating it at once, the
             // second finds the first one's database.
             TSqliteTransaction transaction(sql);
+            server.LockWriters();
             content = ContentOf(sql);
             if (content == TPgContent::pcEmpty)
             {
