@@ -13,8 +13,10 @@ TBatchWriter::TBatchWriter(TWrite aWrite, std::size_t aChunkObjects)
 TBatchWriter::~TBatchWriter()
 {
     {
+        // Whoever ends the writer drops the open batch: what is still queued is not written.
         std::lock_guard lock(FMutex);
         FStop = true;
+        FQueue.clear();
     }
     FWake.notify_one();
     FThread.join();
