@@ -185,6 +185,33 @@ TEST_F(PostgresCliTest, RemovingAnImportLeavesWhatSqliteLeaves)
     EXPECT_EQ(table.Int64(0), 0);
 }
 
+TEST_F(PostgresCliTest, RenderDrawsTheSamePictureAsFromTheSqliteFile)
+{
+    if (Orbis({"render", "--help"}).Status != 0)
+        GTEST_SKIP() << "orbis is built without the window (no render command)";
+    if (!CopyCorpusSet("shp/sf/nc") || !CopyCorpusSet("shp/ogr2osm/sp_usinas") ||
+        !CopyCorpusSet("shp/mbostock/polylines"))
+        GTEST_SKIP() << "the corpus is not here";
+    ASSERT_EQ(Orbis({"init", "--db", "empty.sqlite"}).Status, 0);
+    for (const std::string& db : {Address, std::string("map.sqlite")})
+        for (const char* file : {"nc.shp", "sp_usinas.shp", "polylines.shp"})
+            ASSERT_EQ(Orbis({"import", file, "--db", db}).Status, 0) << file;
+    const std::map<std::string, std::string> offscreen{{"QT_QPA_PLATFORM", "offscreen"}};
+    for (const auto& [db, picture] : {std::pair<std::string, std::string>{Address, "pg.png"},
+                                      {"map.sqlite", "file.png"},
+                                      {"empty.sqlite", "empty.png"}})
+    {
+        const TRunResult run =
+            RunProgram(ORBIS_EXE, {"render", "--db", db, "--out", picture, "--size", "320x240"},
+                       Dir.Path().string(), offscreen);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+    }
+    // The same pixels, in the same encoding, and not those of an empty map.
+    const std::string pixels = ReadFile(Dir.File("pg.png"));
+    EXPECT_EQ(pixels, ReadFile(Dir.File("file.png")));
+    EXPECT_NE(pixels, ReadFile(Dir.File("empty.png")));
+}
+
 /// ogrinfo's summary lines of a layer that the comparison needs.
 std::string LayerSummary(const std::string& aSource, const std::string& aLayer, const std::string& aDirectory)
 {

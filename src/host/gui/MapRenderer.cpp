@@ -96,7 +96,7 @@ QPolygonF ScreenPolygon(const TMapViewport& aViewport, std::span<const std::uint
 class TReadTransaction
 {
 public:
-    explicit TReadTransaction(TSqliteDatabase& aDb) : FDb(aDb), FOwn(!aDb.InTransaction())
+    explicit TReadTransaction(TSqlConnection& aDb) : FDb(aDb), FOwn(!aDb.InTransaction())
     {
         if (FOwn)
             FDb.Exec("BEGIN");
@@ -110,7 +110,7 @@ public:
     TReadTransaction& operator=(const TReadTransaction&) = delete;
 
 private:
-    TSqliteDatabase& FDb;
+    TSqlConnection& FDb;
     bool FOwn;
 };
 
@@ -128,7 +128,7 @@ constexpr double SmallPolygonPx = 6;
 class TRenderer
 {
 public:
-    TRenderer(TSqliteDatabase& aDb, const TRenderRequest& aRequest, const std::function<bool()>& aCancelled)
+    TRenderer(TSqlConnection& aDb, const TRenderRequest& aRequest, const std::function<bool()>& aCancelled)
         : FDb(aDb), FRequest(aRequest), FViewport(aRequest.Viewport), FCancelled(aCancelled)
     {
     }
@@ -230,7 +230,7 @@ private:
 
     std::span<const std::uint8_t> Coords(std::int64_t aPart)
     {
-        TSqliteStatement& coords = FDb.Prepare("SELECT coords FROM orbis_parts WHERE rowid = ?1");
+        TSqlStatement& coords = FDb.Prepare("SELECT coords FROM orbis_parts WHERE rowid = ?1");
         coords.BindInt64(1, aPart);
         FBlob.clear();
         if (coords.Step())
@@ -267,7 +267,7 @@ private:
             path.clear();
             sidePx = 0;
         };
-        TSqliteStatement& ring = FDb.Prepare("SELECT object, shape, coords FROM orbis_parts WHERE rowid = ?1");
+        TSqlStatement& ring = FDb.Prepare("SELECT object, shape, coords FROM orbis_parts WHERE rowid = ?1");
         for (const TBigPart& part : FPolygons)
         {
             if (Cancelled())
@@ -311,7 +311,7 @@ private:
 
     void DrawHighlight(QPainter& aPainter)
     {
-        TSqliteStatement& parts =
+        TSqlStatement& parts =
             FDb.Prepare("SELECT closed, coords FROM orbis_parts WHERE object = ?1 ORDER BY shape, idx");
         parts.BindInt64(1, FRequest.Highlight);
         QPainterPath path;
@@ -342,7 +342,7 @@ private:
         }
     }
 
-    TSqliteDatabase& FDb;
+    TSqlConnection& FDb;
     const TRenderRequest& FRequest;
     const TMapViewport& FViewport;
     const std::function<bool()>& FCancelled;
@@ -362,11 +362,11 @@ QColor StyleColor(int aStyleIndex)
     return colors[static_cast<std::size_t>(aStyleIndex) % std::size(colors)];
 }
 
-std::map<std::int64_t, QColor> StyleColorsOf(TSqliteDatabase& aDb)
+std::map<std::int64_t, QColor> StyleColorsOf(TSqlConnection& aDb)
 {
     std::map<std::int64_t, QColor> result;
     // Positions as the project lists its styles, so the tree's swatches match.
-    TSqliteStatement& styles = aDb.Prepare("SELECT num FROM orbis_styles ORDER BY ord, num");
+    TSqlStatement& styles = aDb.Prepare("SELECT num FROM orbis_styles ORDER BY ord, num");
     int index = 0;
     while (styles.Step())
         result[styles.Int64(0)] = StyleColor(index++);
@@ -374,9 +374,9 @@ std::map<std::int64_t, QColor> StyleColorsOf(TSqliteDatabase& aDb)
     return result;
 }
 
-QRectF ProjectTerritory(TSqliteDatabase& aDb)
+QRectF ProjectTerritory(TSqlConnection& aDb)
 {
-    TSqliteStatement& area = aDb.Prepare("SELECT a.x1, a.y1, a.x2, a.y2 FROM orbis_areas a JOIN orbis_meta m "
+    TSqlStatement& area = aDb.Prepare("SELECT a.x1, a.y1, a.x2, a.y2 FROM orbis_areas a JOIN orbis_meta m "
                                          "ON m.key = 'project_area' AND a.num = CAST(m.value AS INTEGER)");
     QRectF result;
     if (area.Step() && !area.IsNull(0) && !area.IsNull(1) && !area.IsNull(2) && !area.IsNull(3))
@@ -389,7 +389,7 @@ QRectF ProjectTerritory(TSqliteDatabase& aDb)
     return result;
 }
 
-QImage RenderMap(TSqliteDatabase& aDb, const TRenderRequest& aRequest, const std::function<bool()>& aCancelled)
+QImage RenderMap(TSqlConnection& aDb, const TRenderRequest& aRequest, const std::function<bool()>& aCancelled)
 {
     if (!aRequest.Viewport.IsValid())
         return {};

@@ -14,7 +14,7 @@
 namespace orbis
 {
 
-class TSqliteDatabase;
+class TSqlConnection;
 
 /// What to draw: the viewport, the colour of each style (black for one missing here), the styles
 /// to draw (all when empty), the project territory (null for none) and an object to highlight.
@@ -33,7 +33,7 @@ struct TRenderRequest
 /// The colour of the style at a position of the project's style list.
 QColor StyleColor(int aStyleIndex);
 /// Every style of the database's project with its colour, by position.
-std::map<std::int64_t, QColor> StyleColorsOf(TSqliteDatabase& aDb);
+std::map<std::int64_t, QColor> StyleColorsOf(TSqlConnection& aDb);
 
 /// Draws the committed map objects in the viewport into a picture of its size, with or without a
 /// window: only what the spatial index finds in view is read; a part smaller than a pixel is one
@@ -43,10 +43,10 @@ std::map<std::int64_t, QColor> StyleColorsOf(TSqliteDatabase& aDb);
 /// empty. aCancelled is asked now and then; when it returns true the result is a null image, as
 /// it is when the picture cannot be allocated.
 /// Raises ESqliteError when the database cannot be read.
-QImage RenderMap(TSqliteDatabase& aDb, const TRenderRequest& aRequest,
+QImage RenderMap(TSqlConnection& aDb, const TRenderRequest& aRequest,
                  const std::function<bool()>& aCancelled = {});
 
 /// The territory of the project in aDb (null when unset or not finite).
-QRectF ProjectTerritory(TSqliteDatabase& aDb);
+QRectF ProjectTerritory(TSqlConnection& aDb);
 
 } // namespace orbis

@@ -69,16 +69,20 @@ int Render(const std::vector<std::string>& anArgs)
     const std::string out = args.Value("--out");
     const QSize size = ParseSize(args.Value("--size", "1024x768"));
     const auto db = TMapDatabase::Open(args.Value("--db", "orbis.sqlite"), TOpenMode::omExisting);
-    TSqliteDatabase& sql = db->Sql();
-    SpatialIndex::TuneForIndex(sql);
-    try
+    TSqlConnection& sql = db->Connection();
+    // A PostgreSQL database is drawn from its parts themselves (a plain scan).
+    if (sql.Engine() == TSqlEngine::seSqlite)
     {
-        SpatialIndex::Update(sql);
-    }
-    catch (const ESqliteError& e)
-    {
-        // A read-only or busy file is drawn all the same, from the parts themselves.
-        std::cerr << "Пространственный индекс не обновлён: " << e.what() << "\n";
+        SpatialIndex::TuneForIndex(db->Sql());
+        try
+        {
+            SpatialIndex::Update(db->Sql());
+        }
+        catch (const ESqliteError& e)
+        {
+            // A read-only or busy file is drawn all the same, from the parts themselves.
+            std::cerr << "Пространственный индекс не обновлён: " << e.what() << "\n";
+        }
     }
 
     TRenderRequest request;

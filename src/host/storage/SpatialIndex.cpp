@@ -86,7 +86,7 @@ constexpr const char* TailSql =
     "SELECT p.rowid, p.object, p.shape, s.style, p.closed, p.vertex_count, p.coords FROM orbis_parts p "
     "JOIN orbis_shapes s ON s.object = p.object AND s.idx = p.shape WHERE p.rowid > ?1 ORDER BY p.rowid";
 
-bool ReadTailRow(TSqliteStatement& aRows, TIndexedPart& aPart)
+bool ReadTailRow(TSqlStatement& aRows, TIndexedPart& aPart)
 {
     aPart.Id = aRows.Int64(0);
     aPart.Object = aRows.Int64(1);
@@ -536,6 +536,53 @@ bool Extent(TSqliteDatabase& aDb, const std::function<bool(const TIndexedPart&)>
                       add(aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
                   return true;
               });
+    if (!(xMin <= xMax))
+        return false;
+    aX1 = xMin;
+    aY1 = yMin;
+    aX2 = xMax;
+    aY2 = yMax;
+    return true;
+}
+
+void Query(TSqlConnection& aDb, double aX1, double aY1, double aX2, double aY2,
+           const std::function<bool(const TIndexedPart&)>& aVisit)
+{
+    if (aDb.Engine() == TSqlEngine::seSqlite)
+        return Query(static_cast<TSqliteDatabase&>(aDb), aX1, aY1, aX2, aY2, aVisit);
+    const auto rows = aDb.NewStatement(TailSql);
+    rows->BindInt64(1, 0);
+    TIndexedPart part;
+    while (rows->Step())
+    {
+        if (!ReadTailRow(*rows, part))
+            continue;
+        if (part.X2 < aX1 || part.X1 > aX2 || part.Y2 < aY1 || part.Y1 > aY2)
+            continue;
+        if (!aVisit(part))
+            break;
+    }
+}
+
+bool Extent(TSqlConnection& aDb, const std::function<bool(const TIndexedPart&)>& aFilter, double& aX1,
+            double& aY1, double& aX2, double& aY2)
+{
+    if (aDb.Engine() == TSqlEngine::seSqlite)
+        return Extent(static_cast<TSqliteDatabase&>(aDb), aFilter, aX1, aY1, aX2, aY2);
+    constexpr double Huge = std::numeric_limits<double>::max();
+    double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+    Query(aDb, -Huge, -Huge, Huge, Huge,
+          [&](const TIndexedPart& aPart)
+          {
+              if (!aFilter || aFilter(aPart))
+              {
+                  xMin = std::min(xMin, aPart.X1);
+                  yMin = std::min(yMin, aPart.Y1);
+                  xMax = std::max(xMax, aPart.X2);
+                  yMax = std::max(yMax, aPart.Y2);
+              }
+              return true;
+          });
     if (!(xMin <= xMax))
         return false;
     aX1 = xMin;

@@ -8,6 +8,7 @@ namespace orbis
 {
 
 class TSqliteDatabase;
+class TSqlConnection;
 
 /// What a contour part is, for drawing and for hit tests.
 enum class TPartKind : std::uint8_t
@@ -76,6 +77,13 @@ void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
 
 /// The box of the parts aFilter accepts (all parts when it is empty); false when there is none.
 bool Extent(TSqliteDatabase& aDb, const std::function<bool(const TIndexedPart&)>& aFilter, double& aX1,
+            double& aY1, double& aX2, double& aY2);
+
+/// Query and Extent on a connection of either engine: on an SQLite file through the index, on a
+/// PostgreSQL database by reading every part (a plain scan, a chunk of rows at a time).
+void Query(TSqlConnection& aDb, double aX1, double aY1, double aX2, double aY2,
+           const std::function<bool(const TIndexedPart&)>& aVisit);
+bool Extent(TSqlConnection& aDb, const std::function<bool(const TIndexedPart&)>& aFilter, double& aX1,
             double& aY1, double& aX2, double& aY2);
 
 /// The box of a vertex blob's finite vertices; false when it has none.
