@@ -7,12 +7,17 @@
 #   ORBIS_ASAN_BUILD_DIR   sanitizer and fuzz build (default build-asan/)
 #   ORBIS_FUZZ_SECONDS     seconds per fuzz target (default 60; 0 skips the fuzz runs)
 #   ORBIS_SKIP_SANITIZERS  set to 1 to stop after the normal build and tests
+#   ORBIS_SKIP_WINDOWS     set to 1 to leave out the Windows build and its tests under Wine
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${ORBIS_BUILD_DIR:-$top/build}" --output-on-failure --no-tests=error --timeout 900 -j "$(nproc)"
+
+if [ "${ORBIS_SKIP_WINDOWS:-0}" != 1 ]; then
+  "$top/scripts/test-windows.sh"
+fi
 
 if [ "${ORBIS_SKIP_SANITIZERS:-0}" = 1 ]; then
   exit 0

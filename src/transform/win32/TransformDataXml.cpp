@@ -1,0 +1,1 @@
+// The chain XML form for Windows comes in a later step.
