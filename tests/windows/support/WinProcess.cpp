@@ -62,3 +62,34 @@ bool SameFile(const std::string& a, const std::string& b)
 }
 
 } // namespace orbis::wintest
+
+#include <shellapi.h>
+
+#include <cstdio>
+
+namespace orbis::wintest
+{
+
+std::vector<std::string> CommandLineArguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* list = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!list)
+        return arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Narrow(list[i]));
+    ::LocalFree(list);
+    return arguments;
+}
+
+bool WriteWholeFile(const std::string& aFileName, const std::string& aBytes)
+{
+    FILE* file = ::_wfopen(Wide(aFileName).c_str(), L"wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(aBytes.data(), 1, aBytes.size(), file) == aBytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace orbis::wintest

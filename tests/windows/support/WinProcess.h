@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Small pieces of the system for the Windows tests, kept apart from the COM declarations of the
 // boundary (the system's headers cannot meet them in one file).
@@ -16,5 +17,16 @@ std::string ProgramFolder();
 
 /// Whether two paths name the same file (the system's comparison: case does not matter).
 bool SameFile(const std::string& a, const std::string& b);
+
+} // namespace orbis::wintest
+
+namespace orbis::wintest
+{
+
+/// The program's arguments as UTF-8 (the system's wide command line, so any name survives).
+std::vector<std::string> CommandLineArguments();
+
+/// Writes bytes to a file (UTF-8 name); false when it cannot be written.
+bool WriteWholeFile(const std::string& aFileName, const std::string& aBytes);
 
 } // namespace orbis::wintest
