@@ -6,9 +6,8 @@
 // The thread's error object is the system's (SetErrorInfo and GetErrorInfo of the automation
 // library); a failing callee leaves one made by the system's CreateErrorInfo.
 
-namespace
-{
-
+// Not in an anonymous namespace: the compiler would take an interface of internal linkage that
+// nothing here implements for one no object can have, and drop the calls.
 struct ICreateErrorInfo : IUnknown
 {
     virtual HRESULT ORBIS_STDCALL SetGUID(REFIID aGuid) = 0;
@@ -20,8 +19,6 @@ struct ICreateErrorInfo : IUnknown
 protected:
     ~ICreateErrorInfo() = default;
 };
-
-} // namespace
 
 extern "C" HRESULT ORBIS_STDCALL CreateErrorInfo(ICreateErrorInfo** anInfo);
 
