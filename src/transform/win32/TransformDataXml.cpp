@@ -1,1 +1,0 @@
-// The chain XML form for Windows comes in a later step.
