@@ -35,10 +35,21 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def linux_objects(dump):
+def style_names(tree):
+    """Style identifiers to names, from `orbis tree` (styles are the lines indented by four)."""
+    names = {}
+    for line in tree.splitlines():
+        if line.startswith("    ") and line.endswith("]"):
+            name, _, identifier = line.strip().rpartition(" [")
+            names[identifier[:-1]] = name
+    return names
+
+
+def linux_objects(dump, styles):
     objects = []
     for item in dump["objects"]:
-        shapes = [{"parts": shape["parts"]} for shape in item["shapes"]]
+        shapes = [{"style": styles.get(shape["style"], shape["style"]), "parts": shape["parts"]}
+                  for shape in item["shapes"]]
         objects.append({"shapes": shapes, "values": item["values"]})
     tables = [{"name": t["name"], "table": t["table"], "fields": t["fields"]} for t in dump["tables"]]
     return {"objects": objects, "tables": tables}
@@ -85,6 +96,7 @@ def main():
             if linux.returncode not in (0, 3):
                 raise RuntimeError("orbis import %s: status %d" % (shp, linux.returncode))
             dump = json.loads(run([orbis, "dump", "--db", database]).stdout)
+            styles = style_names(run([orbis, "tree", "--db", database]).stdout.decode())
             style_index = {"Точки": "1", "Линии": "2", "Полигоны": "3"}[style]
             log_file = os.path.join(work, "%s.log" % kind)
             json_file = os.path.join(work, "%s.json" % kind)
@@ -96,9 +108,9 @@ def main():
                     kind, linux.stdout.decode(), windows_log.decode("utf-8", "replace")))
             with open(json_file, "rb") as objects:
                 windows_objects = json.loads(objects.read())
-            if windows_objects != linux_objects(dump):
+            if windows_objects != linux_objects(dump, styles):
                 failures.append("import %s: the objects differ\nLinux:   %s\nWindows: %s" % (
-                    kind, json.dumps(linux_objects(dump), ensure_ascii=False)[:2000],
+                    kind, json.dumps(linux_objects(dump, styles), ensure_ascii=False)[:2000],
                     json.dumps(windows_objects, ensure_ascii=False)[:2000]))
             print("import %s: %d objects, %d log lines" % (kind, len(dump["objects"]), windows_log.count(b"\n")))
 

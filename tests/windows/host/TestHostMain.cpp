@@ -53,7 +53,7 @@ int Import(const std::string& aFile, const std::string& aStyle, const std::strin
         InitCoordSpace(space);
         session.Run(style, space);
     }
-    if (!wintest::WriteWholeFile(aLogFile, log) || !wintest::WriteWholeFile(aJsonFile, wintest::ObjectsJson(scene.Host)))
+    if (!wintest::WriteWholeFile(aLogFile, log) || !wintest::WriteWholeFile(aJsonFile, wintest::ObjectsJson(scene)))
     {
         std::fputs("cannot write the output\n", stderr);
         return 1;

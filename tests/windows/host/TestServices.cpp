@@ -160,13 +160,17 @@ TTestScene::TTestScene()
     const std::string layer = Host.AddLayer("Слой");
     std::vector<std::string> styles;
     for (const char* name : {"Точки", "Линии", "Полигоны"})
+    {
         styles.push_back(Host.AddStyle(name, layer));
+        StyleNames[styles.back()] = name;
+    }
     Host.SetActiveMapArea(Host.AddArea({}));
     Services = std::make_unique<TTestServices>(Host, "Карта", layer, "Слой", styles);
 }
 
-std::string ObjectsJson(const TRecordingHost& aHost)
+std::string ObjectsJson(const TTestScene& aScene)
 {
+    const TRecordingHost& aHost = aScene.Host;
     TJsonWriter json;
     json.BeginObject();
     json.Key("objects").BeginArray();
@@ -177,6 +181,8 @@ std::string ObjectsJson(const TRecordingHost& aHost)
         for (const auto& shape : object->Shapes)
         {
             json.BeginObject();
+            const auto name = aScene.StyleNames.find(shape.StyleId);
+            json.Key("style").String(name != aScene.StyleNames.end() ? name->second : shape.StyleId);
             json.Key("parts").BeginArray();
             for (const auto& part : shape.Parts)
             {

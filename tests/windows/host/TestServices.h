@@ -3,6 +3,8 @@
 #include "../../addon/FakeHost.h"
 #include "RecordingHost.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,11 +47,12 @@ struct TTestScene
     TTestScene();
     TRecordingHost Host;
     std::unique_ptr<TTestServices> Services;
+    std::map<std::string, std::string> StyleNames; ///< by identifier
 };
 
-/// The host's objects in the form of `orbis dump`'s objects (values keyed by attribute table),
-/// without the host's own identifiers: {"objects":[{"shapes":[{"style":NAME,"parts":[...]}],
-/// "values":{...}}], "tables":[{"name":...,"fields":[...]}]}.
-std::string ObjectsJson(const TRecordingHost& aHost);
+/// The scene's objects in the form of `orbis dump`'s objects (values keyed by attribute table),
+/// styles by name instead of the host's own identifiers: {"objects":[{"shapes":[{"style":NAME,
+/// "parts":[...]}], "values":{...}}], "tables":[{"name":...,"table":...,"fields":[...]}]}.
+std::string ObjectsJson(const TTestScene& aScene);
 
 } // namespace orbis::wintest
