@@ -251,6 +251,12 @@ std::optional<TImportChoice> AskImportChoice(std::uintptr_t anOwner, const std::
     return TImportChoice{static_cast<std::size_t>(codePage), static_cast<std::size_t>(style)};
 }
 
+bool AskYesNo(std::uintptr_t anOwner, const std::string& aText)
+{
+    return ::MessageBoxW(OwnerWindow(anOwner), Wide(aText).c_str(), Wide(QuestionCaption).c_str(),
+                         MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 struct TProgressWindow::TState
 {
     TWindowState Window;

@@ -17,6 +17,7 @@ namespace orbis::winflow
 /// Captions and control identifiers, for the user and for tests that drive the windows.
 inline constexpr const char* SummaryCaption = "Импорт Shape-файла";
 inline constexpr const char* ProgressCaption = "Импорт Shape-файла: выполнение";
+inline constexpr const char* QuestionCaption = "Внимание";
 inline constexpr int SummaryTextId = 101;
 inline constexpr int CodePageBoxId = 102;
 inline constexpr int StyleListId = 103;
@@ -38,6 +39,9 @@ struct TImportChoice
 std::optional<TImportChoice> AskImportChoice(std::uintptr_t anOwner, const std::string& aSummary,
                                              const std::vector<std::string>& aCodePages, std::size_t aCodePageIndex,
                                              const std::vector<std::string>& aStyles, std::size_t aStyleIndex);
+
+/// The system's question box with Yes and No; true for Yes.
+bool AskYesNo(std::uintptr_t anOwner, const std::string& aText);
 
 /// The progress window: a bar, the log in a read-only edit and a stop button that becomes the
 /// close button when the run has ended.

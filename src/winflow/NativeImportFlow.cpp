@@ -8,6 +8,7 @@
 #include "addon/AddonWindows.h"
 #include "addon/Messages.h"
 #include "base/Error.h"
+#include "import/ImportMessages.h"
 #include "import/ImportSession.h"
 #include "import/ImportSummary.h"
 #include "module/ZuzivEroza.h"
@@ -114,8 +115,12 @@ void RunImportWizard(TZuzivEroza& anAddon)
     if (!choice)
         return;
     session.SetCodePage(CodePageChoices()[choice->CodePageIndex].CodePage);
-    if (!session.FitsTerritory())
-        session.GrowTerritory();
+    // As in the wizard: a file outside the project territory asks before the territory grows.
+    if (!session.FitsTerritory() &&
+        !winflow::AskYesNo(owner, std::string(ImportMessages::TerritoryTooSmall) + "\n" +
+                                      ImportMessages::GrowTerritoryQuestion))
+        return;
+    session.GrowTerritory();
 
     winflow::TProgressWindow progress(owner, session.FeatureCount());
     session.SetLog([&](const std::string& aLine) { progress.Log(aLine); });

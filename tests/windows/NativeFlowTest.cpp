@@ -27,6 +27,9 @@ constexpr int WaitMs = 20000;
 constexpr const char* OpenDialogCaption = "Открыть Shape-файл";
 constexpr const char* SummaryCaption = "Импорт Shape-файла";
 constexpr const char* ProgressCaption = "Импорт Shape-файла: выполнение";
+constexpr const char* QuestionCaption = "Внимание";
+constexpr int YesButtonId = 6;
+constexpr int NoButtonId = 7;
 constexpr int SummaryTextId = 101;
 constexpr int CodePageBoxId = 102;
 constexpr int StyleListId = 103;
@@ -35,13 +38,13 @@ constexpr int StopButtonId = 203;
 constexpr int OkButtonId = 1;
 
 /// Points with a Cyrillic name each, in Windows-1251 with a .cpg saying so.
-std::string WritePoints(const std::string& aFolder, const char* aName, int aCount)
+std::string WritePoints(const std::string& aFolder, const char* aName, int aCount, double aX)
 {
     const std::string file = aFolder + "\\" + aName + ".shp";
     TShapefileWriter writer(file, 1, {{"NAME", 'C', 20, 0}});
     for (int i = 0; i < aCount; ++i)
     {
-        writer.AddPoint(30.0 + i * 0.001, 60.0);
+        writer.AddPoint(aX + i * 0.001, 60.0);
         writer.AddRow({Utf8ToCodePage("Пункт " + std::to_string(i + 1), 1251)});
     }
     writer.Close();
@@ -86,21 +89,26 @@ protected:
 
 TEST_F(NativeFlowTest, ImportsTheChosenFileAndCanBeStopped)
 {
+    // The scene's territory starts empty and grows with each import: each file lies elsewhere, so
+    // each one asks before the territory grows.
     struct TCase
     {
         const char* Name;
         int Records;
+        double X;
+        bool GrowTerritory;
         bool Stop;
         const char* Ending;
     };
     const TCase cases[] = {
-        {"points", 5, false, "Импорт завершен"},
-        {"many", 20000, true, "Импорт прерван пользователем"},
+        {"points", 5, 30.0, true, false, "Импорт завершен"},
+        {"declined", 5, 100.0, false, false, ""},
+        {"many", 20000, -50.0, true, true, "Импорт прерван пользователем"},
     };
     for (const TCase& c : cases)
     {
         SCOPED_TRACE(c.Name);
-        const std::string file = WritePoints(FFolder, c.Name, c.Records);
+        const std::string file = WritePoints(FFolder, c.Name, c.Records, c.X);
         const int objectsBefore = static_cast<int>(FManager.Scene.Host.Objects().size());
         std::string summary, log, failure;
         const std::uint32_t mainThread = wintest::CurrentThreadId();
@@ -123,6 +131,12 @@ TEST_F(NativeFlowTest, ImportsTheChosenFileAndCanBeStopped)
                 wintest::SelectComboItem(choice, CodePageBoxId, 0); // Windows 1251
                 wintest::SelectListItem(choice, StyleListId, 0);    // "Точки"
                 wintest::ClickButton(choice, OkButtonId);
+                const std::uintptr_t question = wintest::WaitForWindow(QuestionCaption, WaitMs);
+                if (!question)
+                    return fail("no territory question");
+                wintest::ClickButton(question, c.GrowTerritory ? YesButtonId : NoButtonId);
+                if (!c.GrowTerritory)
+                    return;
                 const std::uintptr_t progress = wintest::WaitForWindow(ProgressCaption, WaitMs);
                 if (!progress)
                     return fail("no progress window");
@@ -141,8 +155,13 @@ TEST_F(NativeFlowTest, ImportsTheChosenFileAndCanBeStopped)
         ASSERT_EQ(failure, "");
         EXPECT_EQ(result, S_OK) << FManager.Fake.ErrorMessage;
         EXPECT_NE(summary.find("Кодировка: Windows 1251"), std::string::npos) << summary;
-        EXPECT_NE(log.find(c.Ending), std::string::npos) << log;
         const int imported = static_cast<int>(FManager.Scene.Host.Objects().size()) - objectsBefore;
+        if (!c.GrowTerritory)
+        {
+            EXPECT_EQ(imported, 0);
+            continue;
+        }
+        EXPECT_NE(log.find(c.Ending), std::string::npos) << log;
         if (c.Stop)
         {
             EXPECT_GT(imported, 0);
