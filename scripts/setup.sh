@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
-  libsqlite3-dev libpugixml-dev libpcre2-dev libuchardet-dev
+  libsqlite3-dev libpugixml-dev libpcre2-dev libuchardet-dev libssl-dev libjemalloc-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   gdal-bin python3-gdal python3-pyshp python3-dbfread

@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
 # The import benchmark: writes, with the project's own writer, 1,000,000 points, 200,000 polygons
 # (20-60 vertices, every fourth with a hole) and 300,000 two-part polylines, each record with 8
-# attributes (Cyrillic text in 1251, integers, floats, a date, a logical), then imports each file
-# with `orbis import` and converts it with `ogr2ogr -f GPKG`, side by side in the same run.
-# Prints the wall time (best of RUNS) and peak memory of each, and the peak memory of
-# `orbis import` on a file ten times smaller, to show that memory does not grow with the records.
+# attributes (Cyrillic text in 1251, integers, floats, a date, a logical), then, side by side in
+# the same run and in turn (orbis, ogr2ogr, bound, orbis, ...), imports each file with
+# `orbis import`, converts it with `ogr2ogr -f GPKG`, and runs the storage bound: the shared
+# tools' sqlite_bound, SQLite alone inserting as many rows, each a geometry blob of the records'
+# average size and the 8 attribute values, in WAL with synchronous=NORMAL, a commit every 500.
+# Prints the median wall time of each, the medians of the per-pair ratios orbis/ogr2ogr and
+# orbis/bound, the time `orbis render` then takes to build the spatial index (and draw one pixel),
+# and peak memory, including `orbis import` on a file ten times smaller, to show that memory
+# does not grow with the records.
 #
 #   bench/host/compare.sh [BUILD_DIR] [RUNS] [SCALE]
-# BUILD_DIR defaults to build/ (targets orbis and orbis_bench_data); SCALE divides the record
-# counts (e.g. 10 for a quick look). Needs /usr/bin/ogr2ogr and /usr/bin/time; uses hyperfine
-# for the timings when installed.
+# BUILD_DIR defaults to build/ (targets orbis and orbis_bench_data); RUNS pairs (default 5);
+# SCALE divides the record counts (e.g. 10 for a quick look). Needs /usr/bin/ogr2ogr,
+# /usr/bin/time and g++ with libsqlite3-dev; the bound's source is looked for in
+# ../shared/tools next to the repository (ORBIS_SQLITE_BOUND_SRC overrides).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${1:-$top/build}
-runs=${2:-3}
+runs=${2:-5}
 scale=${3:-1}
 orbis=$build_dir/src/host/orbis
 generate=$build_dir/bench/host/orbis_bench_data
-for tool in "$orbis" "$generate" /usr/bin/ogr2ogr /usr/bin/time; do
-  [ -x "$tool" ] || { echo "missing $tool (build the orbis and orbis_bench_data targets)" >&2; exit 2; }
+bound_src=${ORBIS_SQLITE_BOUND_SRC:-$top/../shared/tools/sqlite_bound.cpp}
+for tool in "$orbis" "$generate" /usr/bin/ogr2ogr /usr/bin/time "$bound_src"; do
+  [ -e "$tool" ] || { echo "missing $tool (build the orbis and orbis_bench_data targets)" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+g++ -O2 -std=c++20 -o "$work/sqlite_bound" "$bound_src" -lsqlite3
 declare -A counts=([points]=1000000 [polygons]=200000 [polylines]=300000)
 order=(points polygons polylines)
 for kind in "${order[@]}"; do
@@ -30,46 +38,39 @@ for kind in "${order[@]}"; do
 done
 "$generate" "$work/small" points $((counts[points] / scale / 10)) >/dev/null
 
-orbis_cmd() { echo "$orbis import $work/$1.shp --db $work/$1.sqlite --no-error-log"; }
-ogr_cmd() { echo "/usr/bin/ogr2ogr -f GPKG $work/$1.gpkg $work/$1.shp"; }
-clean_orbis() { rm -f "$work/$1.sqlite" "$work/$1.sqlite-wal" "$work/$1.sqlite-shm"; }
-clean_ogr() { rm -f "$work/$1.gpkg"; }
-
-# Best wall time of $runs runs, in seconds.
-best_time() {
-  local clean=$1 command=$2 best=""
-  if command -v hyperfine >/dev/null; then
-    hyperfine --runs "$runs" --prepare "$clean" --export-json "$work/h.json" "$command" >/dev/null 2>&1
-    /usr/bin/python3 -c 'import json,sys; print("%.2f" % min(json.load(open(sys.argv[1]))["results"][0]["times"]))' "$work/h.json"
-    return
-  fi
-  for _ in $(seq "$runs"); do
-    eval "$clean"
-    local t
-    /usr/bin/time -f "%e" -o "$work/time.txt" $command >/dev/null 2>&1
-    t=$(cat "$work/time.txt")
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
-  echo "$best"
+# Wall seconds of one run of a command (its output thrown away); the second argument is the
+# peak-memory file to fill, if any.
+wall() {
+  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
+  cat "$work/time.txt"
 }
+median() { /usr/bin/python3 -c 'import statistics,sys; print("%.3f" % statistics.median(map(float, sys.argv[1:])))' "$@"; }
 
-# Peak resident memory of one run, in MB.
-peak_mb() {
-  local clean=$1 command=$2
-  eval "$clean"
-  /usr/bin/time -f "%M" -o "$work/time.txt" $command >/dev/null 2>&1
-  awk '{printf "%.0f", $1 / 1024}' "$work/time.txt"
-}
-
-printf '%-10s %9s %10s %10s %8s %12s %12s\n' file records "orbis s" "ogr2ogr s" speed-up "orbis MB" "ogr2ogr MB"
+printf '%-10s %8s %9s %10s %8s %11s %11s %9s %9s %10s\n' file records "orbis s" "ogr2ogr s" "bound s" \
+  "/ogr2ogr" "/bound" "index s" "orbis MB" "ogr2ogr MB"
 for kind in "${order[@]}"; do
-  orbis_s=$(best_time "rm -f $work/$kind.sqlite*" "$(orbis_cmd "$kind")")
-  ogr_s=$(best_time "rm -f $work/$kind.gpkg" "$(ogr_cmd "$kind")")
-  orbis_mb=$(peak_mb "clean_orbis $kind" "$(orbis_cmd "$kind")")
-  ogr_mb=$(peak_mb "clean_ogr $kind" "$(ogr_cmd "$kind")")
-  speedup=$(awk "BEGIN{printf \"%.1fx\", $ogr_s / $orbis_s}")
-  printf '%-10s %9d %10s %10s %8s %12s %12s\n' "$kind" $((counts[$kind] / scale)) "$orbis_s" "$ogr_s" "$speedup" \
-    "$orbis_mb" "$ogr_mb"
+  n=$((counts[$kind] / scale))
+  # The bound's blob: a record's average content after its shape type (bounds, counts, points).
+  shp_bytes=$(stat -c %s "$work/$kind.shp")
+  blob=$(( (shp_bytes - 100) / n - 12 ))
+  orbis_t=() ogr_t=() bound_t=() index_t=() ratio_ogr=() ratio_bound=()
+  orbis_mb=0 ogr_mb=0
+  for _ in $(seq "$runs"); do
+    rm -f "$work/$kind".sqlite* "$work/$kind.gpkg"
+    read -r o om < <(wall "$orbis" import "$work/$kind.shp" --db "$work/$kind.sqlite" --no-error-log --quiet)
+    read -r x _ < <(wall "$orbis" render --db "$work/$kind.sqlite" --out "$work/$kind.png" --size 1x1)
+    read -r g gm < <(wall /usr/bin/ogr2ogr -f GPKG "$work/$kind.gpkg" "$work/$kind.shp")
+    read -r b _ < <(wall "$work/sqlite_bound" "$work/bound.sqlite" "$n" "$blob" 500 wal normal 1 0)
+    orbis_t+=("$o") ogr_t+=("$g") bound_t+=("$b") index_t+=("$x")
+    ratio_ogr+=("$(awk "BEGIN{print $o / $g}")") ratio_bound+=("$(awk "BEGIN{print $o / $b}")")
+    orbis_mb=$((om > orbis_mb ? om : orbis_mb)) ogr_mb=$((gm > ogr_mb ? gm : ogr_mb))
+  done
+  printf '%-10s %8d %9s %10s %8s %11s %11s %9s %9d %10d\n' "$kind" "$n" "$(median "${orbis_t[@]}")" \
+    "$(median "${ogr_t[@]}")" "$(median "${bound_t[@]}")" "$(median "${ratio_ogr[@]}")" \
+    "$(median "${ratio_bound[@]}")" "$(median "${index_t[@]}")" $((orbis_mb / 1024)) $((ogr_mb / 1024))
 done
-small_mb=$(peak_mb "rm -f $work/small/points.sqlite*" "$orbis import $work/small/points.shp --db $work/small/points.sqlite --no-error-log")
-echo "orbis import peak memory on $((counts[points] / scale / 10)) points: $small_mb MB"
+rm -f "$work/small/points.sqlite"*
+read -r _ small_kb < <(wall "$orbis" import "$work/small/points.shp" --db "$work/small/points.sqlite" --no-error-log --quiet)
+echo "orbis import peak memory on $((counts[points] / scale / 10)) points: $((small_kb / 1024)) MB"
+echo "/ogr2ogr and /bound: medians of the per-pair ratios of orbis import's time; index s: orbis render" \
+  "building the spatial index after the import"

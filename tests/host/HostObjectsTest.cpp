@@ -212,6 +212,78 @@ TEST_F(HostObjectsTest, AFailingCommitStoresNothingOfItsBatch)
     EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts"), 1);
 }
 
+// With the batch writer on (as `orbis import` runs), rows of finished objects are written on a
+// second thread before the commit; what is stored must be the same as without it.
+TEST_F(HostObjectsTest, WithTheBatchWriterObjectsChangedOrDeletedLaterAreStoredAsLeft)
+{
+    App->MapDb().EnableBatchWriter();
+    MakeTable("kept", {{"V", oftInteger, 0}});
+    std::vector<TComPtr<IOrbisMapObject>> objects;
+    for (int i = 0; i < 300; ++i)
+    {
+        objects.push_back(MakeObject("Точки", {{1.0 * i, 0}}, false));
+        SetValue(objects.back().Get(), "kept", "V", TVariant::FromInt32(i));
+    }
+    // Long written by the writer by now: changed, deleted, and changed after the commit.
+    SetValue(objects[3].Get(), "kept", "V", TVariant::FromInt32(-3));
+    OleCheck(Objects->DeleteObject(B(Id(objects[5].Get())).Get()));
+    OleCheck(Objects->UpdateChanges());
+    SetValue(objects[7].Get(), "kept", "V", TVariant::FromInt32(-7));
+    for (int i = 0; i < 100; ++i)
+        MakeObject("Точки", {{1.0 * i, 1}}, false);
+    OleCheck(Objects->UpdateChanges());
+
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 399);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts"), 399);
+    EXPECT_EQ(Count("SELECT count(*) FROM kept"), 299);
+    EXPECT_EQ(Count("SELECT count(*) FROM kept WHERE V < 0"), 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects WHERE num = " +
+                    std::to_string(*OwnNumberOfLocalId(Id(objects[5].Get())))),
+              0);
+}
+
+TEST_F(HostObjectsTest, WithTheBatchWriterAFailedBatchLeavesNothingAndCanBeCommittedAgain)
+{
+    App->MapDb().EnableBatchWriter();
+    auto first = MakeObject("Точки", {{0, 0}}, false);
+    OleCheck(Objects->UpdateChanges());
+    // The 150th object of the next batch will collide with a row another program stored.
+    const std::int64_t clash = *OwnNumberOfLocalId(Id(first.Get())) + 150;
+    {
+        TSqliteDatabase other(FileName(), false);
+        other.Prepare("INSERT INTO orbis_shapes(object, idx, style) VALUES(?1, 0, 0)").BindInt64(1, clash).Execute();
+    }
+    std::vector<TComPtr<IOrbisMapObject>> batch;
+    for (int i = 0; i < 300; ++i)
+        batch.push_back(MakeObject("Точки", {{1.0 * i, 2.0}}, false));
+    const std::string failure = FailureText(Objects->UpdateChanges());
+    EXPECT_EQ(failure.rfind("Ошибка записи изменений: ", 0), 0u) << failure;
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts"), 1);
+
+    {
+        TSqliteDatabase other(FileName(), false);
+        other.Prepare("DELETE FROM orbis_shapes WHERE object = ?1").BindInt64(1, clash).Execute();
+    }
+    EXPECT_EQ(FailureText(Objects->UpdateChanges()), "");
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 301);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_parts"), 301);
+}
+
+TEST_F(HostObjectsTest, WithTheBatchWriterClosingBeforeTheCommitStoresNothingOfTheBatch)
+{
+    App->MapDb().EnableBatchWriter();
+    MakeObject("Точки", {{0, 0}}, false);
+    OleCheck(Objects->UpdateChanges());
+    for (int i = 0; i < 300; ++i)
+        MakeObject("Точки", {{1.0 * i, 2.0}}, false);
+    Objects.Clear();
+    Db.Clear();
+    App->CloseDatabase();
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_objects"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM orbis_shapes"), 1);
+}
+
 TEST_F(HostObjectsTest, ConvexityIsStoredOnlyForPartsThatHaveIt)
 {
     // Vertices inserted with convexity: from the first one on, from the second one on, never.

@@ -229,6 +229,8 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
     // The import starts here: only now may the territory grow, and the journal hears of it.
     database.Keep();
     TMapDatabase& mapDb = app->MapDb();
+    // Nothing else uses this database or this thread while the import runs.
+    mapDb.EnableBatchWriter();
     TImportJournal journal(mapDb);
     // The same file imported again gets its own table and objects, as the wizard does; say so, so
     // that a repeated run of a script is not a silent doubling.

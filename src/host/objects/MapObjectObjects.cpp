@@ -18,6 +18,30 @@ namespace
         DISP_E_BADINDEX);
 }
 
+/// The UTF-8 form of an identifier the add-on passes. An import names the same layer and style
+/// for each of its objects, so the last text is kept and converted only when it changes.
+class TIdText
+{
+public:
+    const std::string& Of(const OLECHAR* aText)
+    {
+        const std::u16string_view text{aText ? aText : u"", SysStringLen(aText)};
+        if (text != FText)
+        {
+            FText = text;
+            FUtf8 = Utf16ToUtf8(text);
+        }
+        return FUtf8;
+    }
+
+private:
+    std::u16string FText;
+    std::string FUtf8;
+};
+
+/// One per thread: the host objects of one database may be called from any thread, one at a time.
+thread_local TIdText LayerIdText, StyleIdText;
+
 /// One contour part. InsertVertex runs once per vertex of an import, so its usual path (append
 /// to an object of the open batch) does no more than two checks and the appends.
 class TContourPartObject final : public TComObject<IOrbisContourPart>
@@ -145,7 +169,7 @@ public:
         return HostCall(
             [&]
             {
-                const std::size_t index = FOwner->Db().InsertShape(*FObject, anIndex, BStrToUtf8(aStyleId));
+                const std::size_t index = FOwner->Db().InsertShape(*FObject, anIndex, StyleIdText.Of(aStyleId));
                 TComPtr<TShapeObject> shape(
                     new TShapeObject(FOwner.Get(), FObject, FObject->Shapes[index].get()));
                 PutOut(aShape, shape.Get());
@@ -224,7 +248,7 @@ public:
             [&]
             {
                 TMapDatabase& db = FOwner->Db();
-                const TLayerRecord& layer = db.LayerById(BStrToUtf8(aLayerId));
+                const TLayerRecord& layer = db.LayerById(LayerIdText.Of(aLayerId));
                 TComPtr<TMapObjectObject> object(
                     new TMapObjectObject(FOwner.Get(), db.AddObject(layer.Number)));
                 PutOut(anObject, object.Get());

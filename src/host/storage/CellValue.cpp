@@ -252,14 +252,14 @@ TCellValue CellFromVariant(const VARIANT& aValue, std::int32_t aType, const std:
                                  : vt == VT_I4 ? aValue.lVal
                                  : vt == VT_I8 ? aValue.llVal
                                                : 0;
-    const std::string text = vt == VT_BSTR ? Utf8OfBStr(aValue.bstrVal) : std::string();
+    std::string text = vt == VT_BSTR ? Utf8OfBStr(aValue.bstrVal) : std::string();
 
     switch (aType)
     {
     case oftString:
     case oftMemo:
         if (vt == VT_BSTR)
-            return Text(text);
+            return Text(std::move(text));
         if (isInteger)
             return Text(std::to_string(integer));
         if (vt == VT_R8)
@@ -311,7 +311,7 @@ TCellValue CellFromVariant(const VARIANT& aValue, std::int32_t aType, const std:
         break;
     case oftBinary:
         if (vt == VT_BSTR)
-            return Text(text, TCellValue::cvBlob);
+            return Text(std::move(text), TCellValue::cvBlob);
         break;
     default:
         break;
@@ -323,7 +323,7 @@ TCellValue CellFromVariant(const VARIANT& aValue, std::int32_t aType, const std:
     if (vt == VT_BSTR && aType != oftString && aType != oftMemo && aType != oftBinary && ParseReal(text, number))
         return Real(number);
     if (vt == VT_BSTR)
-        return Text(text);
+        return Text(std::move(text));
     if (isInteger)
         return Integer(integer);
     if (vt == VT_R8)

@@ -3,27 +3,29 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orbis
 {
 
-/// SHA-256 over bytes given in pieces (FIPS 180-4).
+/// SHA-256 over bytes given in pieces (FIPS 180-4). The system's cryptography library computes it:
+/// it uses the processor's SHA instructions where they exist, about ten times faster than plain
+/// code, which matters because every import digests its files before it starts.
 class TSha256
 {
 public:
     TSha256();
+    ~TSha256();
+    TSha256(const TSha256&) = delete;
+    TSha256& operator=(const TSha256&) = delete;
     void Add(const void* aData, std::size_t aSize);
     /// The digest as 64 lower-case hexadecimal digits; the object is spent afterwards.
     std::string HexDigest();
 
 private:
-    void Block(const std::uint8_t* aBlock);
-
-    std::array<std::uint32_t, 8> FState;
-    std::array<std::uint8_t, 64> FBuffer{};
-    std::size_t FBuffered = 0;
-    std::uint64_t FLength = 0;
+    struct TContext;
+    std::unique_ptr<TContext> FContext;
 };
 
 /// The SHA-256 of a file's content and its size, read in large pieces. Raises EFileOpenError when

@@ -27,6 +27,8 @@ constexpr const char* FormatVersion = "1";
 constexpr std::int64_t MaxNumber = 0xFFFFFFFFll;
 // Object numbers taken from the stored counter at a time (see ReserveNumbers).
 constexpr std::int64_t NumberBlock = 1024;
+/// Objects the batch writer takes at a time: enough to fill its many-row statements.
+constexpr std::size_t WriterChunkObjects = 64;
 constexpr double Unset = std::numeric_limits<double>::quiet_NaN();
 
 // Vertex blobs are little-endian doubles whatever machine writes them; here they are copied as
@@ -57,6 +59,14 @@ CREATE TABLE orbis_dbfields(table_name TEXT NOT NULL COLLATE NOCASE, ord INTEGER
                             type INTEGER NOT NULL, size INTEGER NOT NULL, PRIMARY KEY(table_name, ord))
                             WITHOUT ROWID;
 )sql";
+
+/// Equal UTF-16 texts, compared as bytes: the names of every value an import writes are looked up
+/// this way, and a byte comparison runs many characters at a time.
+bool SameText(std::u16string_view aLeft, std::u16string_view aRight)
+{
+    return aLeft.size() == aRight.size() &&
+           std::memcmp(aLeft.data(), aRight.data(), aLeft.size() * sizeof(char16_t)) == 0;
+}
 
 double ColumnOrUnset(const TSqliteStatement& aStatement, int aColumn)
 {
@@ -173,6 +183,9 @@ TMapDatabase::TMapDatabase(const std::string& aFileName, TSqliteAccess anAccess)
 
 TMapDatabase::~TMapDatabase()
 {
+    // A batch never committed is dropped: what the writer put into its transaction goes with it.
+    FWriter.reset();
+    FSql.Rollback();
     // An import whose objects could not be stored leaves nothing of itself behind: the attribute
     // tables it registered since the last stored batch go with it.
     if (FCommitFailed && (!FNewSemTables.empty() || !FNewDbTables.empty()))
@@ -367,11 +380,13 @@ std::int64_t TMapDatabase::NextNumber()
 
 void TMapDatabase::ReserveNumbers()
 {
+    DrainWriter();
     // Another process may write the same file: numbers are taken from the stored counter inside a
     // write transaction, a block at a time, so no two writers ever hand out the same number.
     auto take = [this]
     {
-        FNextNumber = std::max<std::int64_t>(1, std::stoll("0" + MetaValue("next_number")));
+        // Never below a number handed out already (one from a block lost with a failed batch).
+        FNextNumber = std::max<std::int64_t>({1, FNextNumber, std::stoll("0" + MetaValue("next_number"))});
         FReservedEnd = FNextNumber + NumberBlock;
         SetMetaValue("next_number", std::to_string(FReservedEnd));
     };
@@ -397,6 +412,7 @@ bool TMapDatabase::ReleaseUnusedNumbers()
 
 void TMapDatabase::DiscardNewTables()
 {
+    DrainWriter();
     TSqliteTransaction transaction(FSql);
     for (const std::int64_t id : FNewSemTables)
     {
@@ -506,6 +522,7 @@ const TAreaRecord& TMapDatabase::AreaById(std::string_view anId) const
 
 void TMapDatabase::UpdateArea(std::int64_t aNumber, double aX1, double aY1, double aX2, double aY2)
 {
+    DrainWriter();
     for (const double value : {aX1, aY1, aX2, aY2})
         if (!std::isfinite(value))
             throw EHostError(FormatMessage(HostMessages::BadCoordinate, {std::to_string(value)}),
@@ -529,6 +546,7 @@ void TMapDatabase::UpdateArea(std::int64_t aNumber, double aX1, double aY1, doub
 
 std::string TMapDatabase::LocalIdFromGlobal(std::string_view aSpaceId, std::int32_t aNumber)
 {
+    DrainWriter();
     GUID guid;
     if (!TryStringToGuid(std::string(aSpaceId), guid))
         throw EHostError(FormatMessage(HostMessages::BadSpaceId, {aSpaceId}), E_INVALIDARG);
@@ -566,6 +584,7 @@ std::string TMapDatabase::LocalIdFromGlobal(std::string_view aSpaceId, std::int3
 
 bool TMapDatabase::DbTableExists(std::string_view aName)
 {
+    DrainWriter();
     if (FoldName(aName).starts_with("sqlite_"))
         return true;
     auto& statement = FSql.Prepare("SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE");
@@ -577,6 +596,7 @@ bool TMapDatabase::DbTableExists(std::string_view aName)
 
 std::string TMapDatabase::MakeUniqueTableName(std::string_view aName)
 {
+    DrainWriter();
     if (aName.empty())
         throw EHostError(HostMessages::TableNameEmpty, E_INVALIDARG);
     if (HasNul(aName))
@@ -592,6 +612,7 @@ std::string TMapDatabase::MakeUniqueTableName(std::string_view aName)
 
 TDbTableRecord& TMapDatabase::DbTable(std::string_view aName)
 {
+    DrainWriter();
     const std::string key = FoldName(aName);
     auto found = FDbTables.find(key);
     if (found == FDbTables.end())
@@ -608,6 +629,7 @@ TDbTableRecord& TMapDatabase::DbTable(std::string_view aName)
 void TMapDatabase::AddDbField(TDbTableRecord& aTable, std::string_view aName, std::int32_t aType,
                               std::int32_t aSize)
 {
+    DrainWriter();
     if (aTable.Foreign)
         throw EHostError(FormatMessage(HostMessages::TableExists, {aTable.Name}));
     if (aName.empty())
@@ -631,6 +653,7 @@ void TMapDatabase::AddDbField(TDbTableRecord& aTable, std::string_view aName, st
 
 void TMapDatabase::ApplyDbTableChanges(TDbTableRecord& aTable)
 {
+    DrainWriter();
     if (aTable.Foreign)
         throw EHostError(FormatMessage(HostMessages::TableExists, {aTable.Name}));
     if (aTable.Exists && aTable.Pending.empty())
@@ -697,6 +720,7 @@ std::vector<TSemTableRecord*> TMapDatabase::SemTablesOfLayer(std::int64_t aLayer
 TSemTableRecord* TMapDatabase::SaveSemTable(TSemTableRecord* anExisting, const TSemTableRecord& aDescription,
                                             const std::vector<TSemFieldRecord>& anAddedFieldInfos)
 {
+    DrainWriter();
     if (aDescription.Name.empty())
         throw EHostError(HostMessages::SemTableNameEmpty, E_INVALIDARG);
     if (aDescription.TableName.empty())
@@ -771,9 +795,13 @@ std::shared_ptr<TObjectData> TMapDatabase::AddObject(std::int64_t aLayer)
 {
     if (!FindLayer(aLayer))
         RaiseNotFound(HostMessages::LayerNotFound, FormatLocalId(aLayer));
+    // A new object means the ones before it are finished, as far as anyone knows: their rows can
+    // be written while this one is built. One changed again later is simply written again.
+    SealFinished();
     auto object = std::make_shared<TObjectData>(this, NextNumber(), aLayer);
     object->InBatch = true;
     FBatch.push_back(object);
+    FUnsealed.push_back(object.get());
     FLiveObjects[object->Number] = object.get();
     if (FObjectAdded)
         FObjectAdded(object->Number);
@@ -782,6 +810,7 @@ std::shared_ptr<TObjectData> TMapDatabase::AddObject(std::int64_t aLayer)
 
 void TMapDatabase::DeleteStoredObject(std::int64_t aNumber)
 {
+    DrainWriter();
     if (const auto layer = StoredLayerOf(aNumber))
         DeleteStoredRows(aNumber, *layer);
 }
@@ -790,15 +819,70 @@ void TMapDatabase::TouchSlow(TObjectData& anObject)
 {
     if (anObject.Deleted)
         throw EHostError(FormatMessage(HostMessages::ObjectDeleted, {FormatLocalId(anObject.Number)}));
+    if (anObject.Sealed)
+    {
+        // The writer may be reading it: wait until it is done, then have it written again.
+        DrainWriter();
+        anObject.Sealed = false;
+        FUnsealed.push_back(&anObject);
+        return;
+    }
     if (!anObject.InBatch)
     {
         anObject.InBatch = true;
         FBatch.push_back(anObject.shared_from_this());
+        FUnsealed.push_back(&anObject);
     }
+}
+
+void TMapDatabase::SealFinished()
+{
+    if (FUnsealed.empty() || !FWriterEnabled)
+        return;
+    if (!FWriter)
+        FWriter = std::make_unique<TBatchWriter>([this](const auto& aChunk) { WriteChunk(aChunk); },
+                                                 WriterChunkObjects);
+    for (TObjectData* object : FUnsealed)
+        if (!object->Deleted && !object->Sealed)
+        {
+            object->Sealed = true;
+            FWriter->Add(object);
+        }
+    FUnsealed.clear();
+}
+
+void TMapDatabase::WriteChunk(const std::vector<const TObjectData*>& anObjects)
+{
+    // The batch's transaction begins with its first written rows and ends in CommitChanges.
+    if (!FSql.InTransaction())
+        FSql.Begin();
+    for (const TObjectData* object : anObjects)
+        if (object->Stored || object->Written)
+            DeleteStoredRows(object->Number, object->Layer);
+    InsertRows(anObjects);
+    // Only this thread looks at Written until the owner drains the writer.
+    for (const TObjectData* object : anObjects)
+        const_cast<TObjectData*>(object)->Written = true;
+}
+
+void TMapDatabase::ResetBatchAfterFailure() noexcept
+{
+    FSql.Rollback();
+    FUnsealed.clear();
+    for (const auto& object : FBatch)
+    {
+        object->Sealed = false;
+        object->Written = false;
+        if (!object->Deleted)
+            FUnsealed.push_back(object.get());
+    }
+    // A block of numbers taken inside the lost transaction is not taken any more.
+    FReservedEnd = 0;
 }
 
 void TMapDatabase::DeleteObject(std::string_view anId)
 {
+    DrainWriter();
     const auto number = OwnNumberOfLocalId(anId);
     if (!number)
         RaiseNotFound(HostMessages::ObjectNotFound, anId);
@@ -809,7 +893,7 @@ void TMapDatabase::DeleteObject(std::string_view anId)
             RaiseNotFound(HostMessages::ObjectNotFound, anId);
         // Shapes and parts stay in memory: host objects handed out earlier may still point at them.
         object.Deleted = true;
-        if (object.Stored)
+        if (object.Stored || object.Written)
             FDeletes.insert(object.Number);
         return;
     }
@@ -853,7 +937,7 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, s
     Touch(anObject);
     TSemTableRecord* semTable = nullptr;
     for (const auto& table : FSemTables)
-        if (table->Layer == anObject.Layer && table->Name16 == aTable)
+        if (table->Layer == anObject.Layer && SameText(table->Name16, aTable))
         {
             semTable = table.get();
             break;
@@ -865,10 +949,14 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, s
     if (!storage.Exists)
         throw EHostError(FormatMessage(HostMessages::TableNotCreated, {storage.Name}));
 
+    // An import writes a row's fields in their order: the field after the last one written is
+    // looked at first.
     const std::size_t count = storage.Fields.size();
     std::size_t index = count;
+    if (FNextFieldHint < count && SameText(storage.Fields[FNextFieldHint].Name16, aField))
+        index = FNextFieldHint;
     for (std::size_t i = 0; i < count && index == count; ++i)
-        if (storage.Fields[i].Name16 == aField)
+        if (SameText(storage.Fields[i].Name16, aField))
             index = i;
     if (index == count)
     {
@@ -891,6 +979,7 @@ void TMapDatabase::SetValue(TObjectData& anObject, std::u16string_view aTable, s
             E_INVALIDARG);
     const TDbFieldRecord& field = storage.Fields[index];
     TCellValue cell = CellFromVariant(aValue, field.Type, field.Name);
+    FNextFieldHint = index + 1;
 
     TRowValues* row = nullptr;
     for (TRowValues& candidate : anObject.Rows)
@@ -1029,7 +1118,9 @@ void TMapDatabase::InsertRows(const std::vector<const TObjectData*>& anObjects)
 
 void TMapDatabase::CommitChanges()
 {
-    if (FBatch.empty() && FDeletes.empty())
+    DrainWriter();
+    std::exception_ptr writerError = FWriter ? FWriter->TakeError() : nullptr;
+    if (FBatch.empty() && FDeletes.empty() && !writerError && !FSql.InTransaction())
     {
         FCommitFailed = false;
         FNewSemTables.clear();
@@ -1039,28 +1130,38 @@ void TMapDatabase::CommitChanges()
     bool released = false;
     try
     {
-        TSqliteTransaction transaction(FSql);
+        if (writerError)
+            std::rethrow_exception(writerError);
+        if (!FSql.InTransaction())
+            FSql.Begin();
         for (const std::int64_t number : FDeletes)
             if (const auto layer = StoredLayerOf(number))
                 DeleteStoredRows(number, *layer);
+        // The objects still being built when the writer last heard of the batch.
         std::vector<const TObjectData*> objects;
-        objects.reserve(FBatch.size());
-        for (const auto& object : FBatch)
+        objects.reserve(FUnsealed.size());
+        for (const TObjectData* object : FUnsealed)
         {
-            if (object->Deleted)
+            if (object->Deleted || object->Sealed)
                 continue;
-            if (object->Stored)
+            if (object->Stored || object->Written)
                 DeleteStoredRows(object->Number, object->Layer);
-            objects.push_back(object.get());
+            objects.push_back(object);
         }
         InsertRows(objects);
         released = ReleaseUnusedNumbers();
-        transaction.Commit();
+        FSql.Commit();
     }
     catch (const ESqliteError& e)
     {
+        ResetBatchAfterFailure();
         FCommitFailed = true;
         throw EHostError(FormatMessage(HostMessages::CommitFailed, {e.what()}));
+    }
+    catch (...)
+    {
+        ResetBatchAfterFailure();
+        throw;
     }
     if (released)
         FReservedEnd = FNextNumber;
@@ -1070,10 +1171,13 @@ void TMapDatabase::CommitChanges()
     for (const auto& object : FBatch)
     {
         object->InBatch = false;
+        object->Sealed = false;
+        object->Written = false;
         if (!object->Deleted)
             object->Stored = true;
     }
     FBatch.clear();
+    FUnsealed.clear();
     FDeletes.clear();
 }
 

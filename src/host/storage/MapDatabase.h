@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/storage/BatchWriter.h"
 #include "host/storage/MapRecords.h"
 #include "host/storage/SqliteDatabase.h"
 #include "host/storage/WalCheckpointer.h"
@@ -49,7 +50,12 @@ public:
     TMapDatabase& operator=(const TMapDatabase&) = delete;
 
     const std::string& FileName() const { return FSql.FileName(); }
-    TSqliteDatabase& Sql() { return FSql; }
+    /// The connection, once the batch writer has written everything handed to it.
+    TSqliteDatabase& Sql()
+    {
+        DrainWriter();
+        return FSql;
+    }
     /// Null for a database opened read-only.
     TWalCheckpointer* Checkpointer() { return FCheckpointer.get(); }
     /// The GUID text of the database's own identifier space.
@@ -108,7 +114,7 @@ public:
     /// Puts a changed object into the batch; raises when it was deleted.
     void Touch(TObjectData& anObject)
     {
-        if (!anObject.InBatch || anObject.Deleted)
+        if (!anObject.InBatch || anObject.Deleted || anObject.Sealed)
             TouchSlow(anObject);
     }
     /// Appends or inserts (0 to count) a shape of a style of the object's layer; returns its index.
@@ -123,13 +129,20 @@ public:
     /// Called with the number of every object AddObject makes (the import journal's record of the
     /// objects an import created); empty: none.
     void SetObjectAddedHook(std::function<void(std::int64_t)> aHook) { FObjectAdded = std::move(aHook); }
-    /// Writes the open batch in one transaction. On failure nothing of it is stored and the batch
-    /// stays open; if the database is closed without a later commit succeeding, the attribute
+    /// Writes the open batch in one transaction: the rows of the objects finished before the last
+    /// AddObject are already written by then, on the batch writer's thread, inside that
+    /// transaction. On failure nothing of it is stored and the batch stays open; if the database is closed without a later commit succeeding, the attribute
     /// tables registered since the last stored batch are taken back with it.
     void CommitChanges();
     /// Takes back the attribute tables and their database tables registered since the last
     /// stored batch (a database table that holds rows by now stays).
     void DiscardNewTables();
+    /// From now on the rows of finished objects are written on a second thread while the next
+    /// ones are built (see TBatchWriter). The batch's write lock is then held from its first
+    /// written rows to its commit instead of during the commit alone, and the connection may only
+    /// be used through Sql(); so only a caller that owns the thread and the database for the
+    /// length of an import (the command line) turns it on.
+    void EnableBatchWriter() { FWriterEnabled = true; }
     /// Number of objects waiting in the open batch.
     std::size_t PendingCount() const;
 
@@ -161,6 +174,18 @@ private:
     void ReserveNumbers();
     bool ReleaseUnusedNumbers();
     void TouchSlow(TObjectData& anObject);
+    /// Hands the objects made or changed since the last call to the batch writer.
+    void SealFinished();
+    void DrainWriter()
+    {
+        if (FWriter)
+            FWriter->Drain();
+    }
+    /// On the writer's thread: a chunk of sealed objects into the open batch's transaction.
+    void WriteChunk(const std::vector<const TObjectData*>& anObjects);
+    /// After a failed commit: the transaction is gone, so every object of the batch is to be
+    /// written again.
+    void ResetBatchAfterFailure() noexcept;
     void DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer);
     void InsertRows(const std::vector<const TObjectData*>& anObjects);
     std::optional<std::int64_t> StoredLayerOf(std::int64_t aNumber);
@@ -185,6 +210,11 @@ private:
     std::vector<std::shared_ptr<TObjectData>> FBatch;
     std::unordered_set<std::int64_t> FDeletes; ///< stored objects to delete at the commit
     std::function<void(std::int64_t)> FObjectAdded;
+    std::size_t FNextFieldHint = 0; ///< where SetValue looks first for the field it is given
+    std::vector<TObjectData*> FUnsealed; ///< batch objects not yet handed to the writer
+    bool FWriterEnabled = false;
+    /// Started with the first sealed object; destroyed before FSql, which it uses.
+    std::unique_ptr<TBatchWriter> FWriter;
 
     // Registrations since the last stored batch, taken back when the database closes after a
     // failed commit (see CommitChanges).

@@ -146,6 +146,8 @@ struct TObjectData : std::enable_shared_from_this<TObjectData>
     bool Stored = false;  ///< committed at least once
     bool InBatch = false; ///< waits in the open change batch
     bool Deleted = false;
+    bool Sealed = false;  ///< handed to the batch writer; changing it again waits for the writer
+    bool Written = false; ///< its rows are in the open batch's transaction, not yet committed
 };
 
 } // namespace orbis

@@ -126,22 +126,45 @@ std::string QuoteIdentifier(std::string_view aName);
 class TSqliteTransaction
 {
 public:
-    explicit TSqliteTransaction(TSqliteDatabase& aDb) : FDb(aDb) { FDb.Begin(); }
+    /// Inside a transaction already open (a change batch being written) it is a savepoint of it,
+    /// stored when the enclosing transaction commits.
+    explicit TSqliteTransaction(TSqliteDatabase& aDb) : FDb(aDb), FNested(aDb.InTransaction())
+    {
+        if (FNested)
+            FDb.Exec("SAVEPOINT orbis_nested");
+        else
+            FDb.Begin();
+    }
     ~TSqliteTransaction()
     {
-        if (!FDone)
+        if (FDone)
+            return;
+        if (!FNested)
             FDb.Rollback();
+        else
+            try
+            {
+                FDb.Exec("ROLLBACK TO orbis_nested; RELEASE orbis_nested");
+            }
+            catch (...)
+            {
+                // The enclosing transaction fails at its commit then.
+            }
     }
     TSqliteTransaction(const TSqliteTransaction&) = delete;
     TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
     void Commit()
     {
-        FDb.Commit();
+        if (FNested)
+            FDb.Exec("RELEASE orbis_nested");
+        else
+            FDb.Commit();
         FDone = true;
     }
 
 private:
     TSqliteDatabase& FDb;
+    bool FNested;
     bool FDone = false;
 };
 
