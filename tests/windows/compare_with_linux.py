@@ -114,14 +114,16 @@ def main():
                     json.dumps(windows_objects, ensure_ascii=False)[:2000]))
             print("import %s: %d objects, %d log lines" % (kind, len(dump["objects"]), windows_log.count(b"\n")))
 
-        # dBASE tables read with the table's own code page, as 1251 and as 866.
+        # dBASE tables read with the table's own code page (a Chinese one among them), as 1251 and as
+        # 866.
         tables = os.path.join(work, "tables")
         os.mkdir(tables)
         write_all_bytes_table(os.path.join(tables, "all_bytes.dbf"))
         for kind in ("points", "lines", "polygons", "multipoints"):
             shutil.copy(os.path.join(sample, "sample_%s.dbf" % kind), tables)
-        for relative in ("enc/infused/cp1251.dbf", "enc/javadbf/060.dbf", "enc/dbfjdbc/rus.dbf",
-                         "enc/dbfjdbc/rus.fpt", "enc/mapserver_shp_encoding/encoding_1251.dbf"):
+        for relative in ("enc/infused/cp1251.dbf", "enc/javadbf/060.dbf", "enc/javadbf/gbk.dbf",
+                         "enc/dbfjdbc/rus.dbf", "enc/dbfjdbc/rus.fpt",
+                         "enc/mapserver_shp_encoding/encoding_1251.dbf"):
             source = os.path.join(corpus, relative)
             if os.path.exists(source):
                 shutil.copy(source, tables)
