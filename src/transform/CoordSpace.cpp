@@ -78,7 +78,14 @@ TDPoint TransformPoint(const TTransformMatrix& aMatrix, const TDPoint& aPoint)
 
 TDPoint TransformPoint(const TCoordSpace& aSpace, const TDPoint& aPoint)
 {
-    return TransformPoint(aSpace.Matrix, aPoint);
+    // An import without a chain maps every vertex through the identity. For a finite point the
+    // product is the point itself, with -0 turned into 0 as adding 0 does: the same result
+    // without the extended arithmetic.
+    const TTransformMatrix& m = aSpace.Matrix;
+    if (m.A11 == 1 && m.A22 == 1 && m.A12 == 0 && m.A21 == 0 && m.Dx == 0 && m.Dy == 0 &&
+        std::isfinite(aPoint.X) && std::isfinite(aPoint.Y))
+        return TDPoint{aPoint.X + 0.0, aPoint.Y + 0.0};
+    return TransformPoint(m, aPoint);
 }
 
 bool InvertMatrix(const TTransformMatrix& aMatrix, TTransformMatrix& anInverse)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace orbis
 {
@@ -21,6 +22,23 @@ void ExpectPointWithinLastBit(const TDPoint& anActual, const TDPoint& anExpected
 {
     EXPECT_TRUE(WithinLastBit(anActual.X, anExpected.X)) << anActual.X << " vs " << anExpected.X;
     EXPECT_TRUE(WithinLastBit(anActual.Y, anExpected.Y)) << anActual.Y << " vs " << anExpected.Y;
+}
+
+TEST(CoordSpaceTest, TheIdentityGivesBitForBitWhatItsMatrixGives)
+{
+    TCoordSpace space;
+    InitCoordSpace(space);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const TDPoint points[] = {{123.25, -4.5}, {-0.0, -0.0}, {1e308, -1e-308}, {5e-324, 0.1}, {inf, 0}, {1, nan}};
+    for (const TDPoint& point : points)
+    {
+        const TDPoint fast = TransformPoint(space, point);
+        const TDPoint full = TransformPoint(space.Matrix, point);
+        for (const auto& [a, b] : {std::pair{fast.X, full.X}, std::pair{fast.Y, full.Y}})
+            EXPECT_TRUE((std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b)))
+                << point.X << ", " << point.Y << ": " << a << " vs " << b;
+    }
 }
 
 TEST(CoordSpaceTest, IdentityLeavesPointsAndScalesAlone)

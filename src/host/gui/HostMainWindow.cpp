@@ -1,5 +1,6 @@
 #include "host/gui/HostMainWindow.h"
 
+#include "host/storage/ImportJournal.h"
 #include "host/storage/LocalId.h"
 #include "host/storage/MapIdentify.h"
 #include "host/gui/AddonMenus.h"
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QTreeWidgetItemIterator>
 
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -358,8 +360,43 @@ void THostMainWindow::FillProjectTree()
             }
         }
     }
+    FillImports(db);
     FProjectTree->expandAll();
     CountRowsInBackground(db.FileName(), std::move(countTables));
+}
+
+void THostMainWindow::FillImports(TMapDatabase& aDb)
+{
+    std::vector<TJournalEntry> imports;
+    try
+    {
+        imports = TImportJournal(aDb).List();
+    }
+    catch (const std::exception& e)
+    {
+        TreeItem(FProjectTree->invisibleRootItem(), QString::fromUtf8("Импорты: %1").arg(QString::fromUtf8(e.what())),
+                 "imports", {});
+        return;
+    }
+    if (imports.empty())
+        return;
+    auto* importsNode = TreeItem(FProjectTree->invisibleRootItem(), QString::fromUtf8("Импорты"), "imports", {});
+    for (const TJournalEntry& entry : imports)
+    {
+        const std::string file =
+            entry.Files.empty() ? std::string() : std::filesystem::path(entry.Files.front().Path).filename().string();
+        QTreeWidgetItem* item = TreeItem(importsNode,
+                                         QString::fromUtf8("%1. %2: %3, объектов: %4")
+                                             .arg(entry.Number)
+                                             .arg(QString::fromStdString(file))
+                                             .arg(QString::fromUtf8(JournalStatusText(entry.Status)))
+                                             .arg(entry.Imported),
+                                         "import", static_cast<qlonglong>(entry.Number));
+        item->setToolTip(0, QString::fromUtf8("Начат %1, таблица %2")
+                                .arg(QString::fromStdString(entry.Started), QString::fromStdString(entry.TableName)));
+        item->setData(0, Qt::UserRole + 2, QString::fromStdString(entry.TableName));
+        FImportObjects[entry.Number] = entry.Objects;
+    }
 }
 
 void THostMainWindow::CountRowsInBackground(const std::string& aFile, std::vector<std::string> aTables)
@@ -462,6 +499,26 @@ QList<QAction*> THostMainWindow::TreeItemActions(QTreeWidgetItem* anItem)
         zoom->setObjectName("ZoomToItem");
         connect(zoom, &QAction::triggered, this, [this, styles] { FMapView->ZoomToStyles(styles); });
         actions << zoom;
+    }
+    if (kind == "import")
+    {
+        const auto objects = FImportObjects.find(key.toLongLong());
+        if (objects != FImportObjects.end() && !objects->second.empty())
+        {
+            auto* zoom = new QAction(QString::fromUtf8("Показать импорт"), this);
+            zoom->setObjectName("ZoomToImport");
+            connect(zoom, &QAction::triggered, this,
+                    [this, ranges = objects->second] { FMapView->ZoomToObjectRanges(ranges); });
+            actions << zoom;
+        }
+        const std::string table = anItem->data(0, Qt::UserRole + 2).toString().toStdString();
+        if (!table.empty() && FHost->MapDb().DbTableExists(table))
+        {
+            auto* open = new QAction(QString::fromUtf8("Открыть таблицу"), this);
+            open->setObjectName("OpenTable");
+            connect(open, &QAction::triggered, this, [this, table] { OpenTable(table); });
+            actions << open;
+        }
     }
     if (kind == "table")
     {

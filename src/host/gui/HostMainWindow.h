@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -84,6 +85,8 @@ private:
     void RunMacro(THostAddon& anAddon, std::int32_t aCommand);
     void OpenDatabase();
     void FillProjectTree();
+    /// The journal's imports under "Импорты", each with the numbers of its objects kept aside.
+    void FillImports(TMapDatabase& aDb);
     void UpdateCaption();
     void SaveView();
     void RestoreView();
@@ -104,6 +107,7 @@ private:
     TAttributeTableModel* FTableModel = nullptr;
     std::int64_t FLastImportAfterPart = -1;
     int FTreeGeneration = 0;
+    std::map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> FImportObjects;
     int FRowCountsShown = 0;
 };
 

@@ -232,24 +232,33 @@ bool TMapView::ZoomToPartsAfter(std::int64_t aAfterPart)
 
 bool TMapView::ZoomToObject(std::int64_t anObject)
 {
+    FHighlight = anObject;
+    return ZoomToObjectRanges({{anObject, anObject}});
+}
+
+bool TMapView::ZoomToObjectRanges(const std::vector<std::pair<std::int64_t, std::int64_t>>& aRanges)
+{
     if (!FDb)
         return false;
-    TSqliteStatement& parts = FDb->Sql().Prepare("SELECT coords FROM orbis_parts WHERE object = ?1");
-    parts.BindInt64(1, anObject);
+    TSqliteStatement& parts = FDb->Sql().Prepare("SELECT coords FROM orbis_parts WHERE object BETWEEN ?1 AND ?2");
     double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
-    while (parts.Step())
+    for (const auto& [first, last] : aRanges)
     {
-        double x1, y1, x2, y2;
-        if (SpatialIndex::BoxOfCoords(parts.Blob(0), x1, y1, x2, y2))
+        parts.Reset();
+        parts.BindInt64(1, first).BindInt64(2, last);
+        while (parts.Step())
         {
-            xMin = std::min(xMin, x1);
-            yMin = std::min(yMin, y1);
-            xMax = std::max(xMax, x2);
-            yMax = std::max(yMax, y2);
+            double x1, y1, x2, y2;
+            if (SpatialIndex::BoxOfCoords(parts.Blob(0), x1, y1, x2, y2))
+            {
+                xMin = std::min(xMin, x1);
+                yMin = std::min(yMin, y1);
+                xMax = std::max(xMax, x2);
+                yMax = std::max(yMax, y2);
+            }
         }
     }
     parts.Reset();
-    FHighlight = anObject;
     if (!(xMin <= xMax))
     {
         RequestPicture();

@@ -14,6 +14,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orbis
 {
@@ -63,6 +65,8 @@ public:
     bool ZoomToPartsAfter(std::int64_t aAfterPart);
     /// Shows an object and highlights it.
     bool ZoomToObject(std::int64_t anObject);
+    /// Shows the objects whose numbers lie in the closed ranges (an import's objects).
+    bool ZoomToObjectRanges(const std::vector<std::pair<std::int64_t, std::int64_t>>& aRanges);
 
     /// Selects the object under a point of the widget, as a click does; nothing clears it.
     std::optional<TIdentifyHit> IdentifyAtScreen(const QPointF& aPosition);

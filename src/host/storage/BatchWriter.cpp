@@ -13,8 +13,10 @@ TBatchWriter::TBatchWriter(TWrite aWrite, std::size_t aChunkObjects)
 TBatchWriter::~TBatchWriter()
 {
     {
+        // Whoever ends the writer drops the open batch: what is still queued is not written.
         std::lock_guard lock(FMutex);
         FStop = true;
+        FQueue.clear();
     }
     FWake.notify_one();
     FThread.join();
@@ -30,6 +32,15 @@ void TBatchWriter::Add(const TObjectData* anObject)
     }
     if (full)
         FWake.notify_one();
+}
+
+void TBatchWriter::Dispose(std::shared_ptr<void> aGarbage)
+{
+    {
+        std::lock_guard lock(FMutex);
+        FGarbage.push_back(std::move(aGarbage));
+    }
+    FWake.notify_one();
 }
 
 void TBatchWriter::Drain()
@@ -52,13 +63,28 @@ std::exception_ptr TBatchWriter::TakeError()
 void TBatchWriter::Run()
 {
     std::vector<const TObjectData*> chunk;
+    std::vector<std::shared_ptr<void>> garbage;
     std::unique_lock lock(FMutex);
     for (;;)
     {
-        FWake.wait(lock, [this]
-                   { return FStop || FQueue.size() >= FChunkObjects || (FDrainAsked && !FQueue.empty()); });
+        FWake.wait(lock,
+                   [this]
+                   {
+                       return FStop || FQueue.size() >= FChunkObjects || (FDrainAsked && !FQueue.empty()) ||
+                              !FGarbage.empty();
+                   });
+        if (!FGarbage.empty())
+        {
+            garbage.swap(FGarbage);
+            lock.unlock();
+            garbage.clear();
+            lock.lock();
+            continue;
+        }
         if (FQueue.empty() && FStop)
             return;
+        if (FQueue.empty() || (FQueue.size() < FChunkObjects && !FDrainAsked && !FStop))
+            continue;
         chunk.swap(FQueue);
         FBusy = true;
         const bool failed = FError != nullptr;

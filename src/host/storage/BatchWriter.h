@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     TBatchWriter& operator=(const TBatchWriter&) = delete;
 
     void Add(const TObjectData* anObject);
+    /// Has the writer's thread destroy something big (a committed batch's shapes and values), so
+    /// that its owner does not wait for the freeing. Drain does not wait for it.
+    void Dispose(std::shared_ptr<void> aGarbage);
     void Drain();
     /// The failure of a chunk since the last call, if any.
     std::exception_ptr TakeError();
@@ -46,6 +50,7 @@ private:
     std::condition_variable FWake;    ///< a chunk is full, a drain is asked for, or the end
     std::condition_variable FWritten; ///< the writer went idle
     std::vector<const TObjectData*> FQueue;
+    std::vector<std::shared_ptr<void>> FGarbage;
     bool FDrainAsked = false;
     bool FBusy = false;
     bool FStop = false;

@@ -1168,6 +1168,19 @@ void TMapDatabase::CommitChanges()
     FCommitFailed = false;
     FNewSemTables.clear();
     FNewDbTables.clear();
+    // The batch's shapes and values are freed on the writer's thread, so an import does not wait
+    // for that; an object something else still holds keeps its own.
+    struct TContents
+    {
+        std::vector<std::unique_ptr<TShapeData>> Shapes;
+        std::vector<TRowValues> Rows;
+    };
+    std::shared_ptr<std::vector<TContents>> garbage;
+    if (FWriter)
+    {
+        garbage = std::make_shared<std::vector<TContents>>();
+        garbage->reserve(FBatch.size());
+    }
     for (const auto& object : FBatch)
     {
         object->InBatch = false;
@@ -1175,10 +1188,14 @@ void TMapDatabase::CommitChanges()
         object->Written = false;
         if (!object->Deleted)
             object->Stored = true;
+        if (garbage && object.use_count() == 1)
+            garbage->push_back({std::move(object->Shapes), std::move(object->Rows)});
     }
     FBatch.clear();
     FUnsealed.clear();
     FDeletes.clear();
+    if (garbage)
+        FWriter->Dispose(std::move(garbage));
 }
 
 std::size_t TMapDatabase::PendingCount() const

@@ -272,6 +272,22 @@ TEST_F(MapWindowTest, AttributeTablesAreListedOpenedAndLeadToTheirObjects)
     EXPECT_TRUE(panel.contains("POP=299")) << panel.join("; ").toStdString();
     ASSERT_TRUE(WaitForPicture(view));
     Screenshot(window, "map-attribute-table");
+
+    // The journal's import is listed too; its menu shows all its objects and opens its table.
+    const QList<QTreeWidgetItem*> imports = window.TreeItems("import");
+    ASSERT_EQ(imports.size(), 1);
+    EXPECT_EQ(imports.first()->text(0).toStdString(), "1. towns.shp: завершен, объектов: 300");
+    const QList<QAction*> actions = window.TreeItemActions(imports.first());
+    QStringList names;
+    for (const QAction* action : actions)
+        names << action->objectName();
+    ASSERT_EQ(names, QStringList({"ZoomToImport", "OpenTable"}));
+    view.ZoomToWorld(QRectF(5000, 5000, 10, 10));
+    actions[0]->trigger();
+    const QRectF shown = view.Viewport().WorldRect();
+    EXPECT_TRUE(shown.contains(QRectF(QPointF(0, 0), QPointF(299, 16))))
+        << shown.x() << " " << shown.y() << " " << shown.width() << " " << shown.height();
+    EXPECT_LT(shown.width(), 1000) << "zoomed to the import, not left far out";
 }
 
 } // namespace
