@@ -2,8 +2,6 @@
 
 #include "platform/BStrBlock.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 

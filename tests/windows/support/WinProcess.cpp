@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <cstdio>
+
 namespace orbis::wintest
 {
 
@@ -60,15 +64,6 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     return ::CompareStringOrdinal(FullPath(a).c_str(), -1, FullPath(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
-
-} // namespace orbis::wintest
-
-#include <shellapi.h>
-
-#include <cstdio>
-
-namespace orbis::wintest
-{
 
 std::vector<std::string> CommandLineArguments()
 {

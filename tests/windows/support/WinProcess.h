@@ -18,11 +18,6 @@ std::string ProgramFolder();
 /// Whether two paths name the same file (the system's comparison: case does not matter).
 bool SameFile(const std::string& a, const std::string& b);
 
-} // namespace orbis::wintest
-
-namespace orbis::wintest
-{
-
 /// The program's arguments as UTF-8 (the system's wide command line, so any name survives).
 std::vector<std::string> CommandLineArguments();
 
