@@ -9,6 +9,7 @@
 #   ORBIS_SKIP_SANITIZERS  set to 1 to stop after the normal build and tests
 #   ORBIS_TEST_PG          a PostgreSQL address for the shared-database tests; unset, a throw-away
 #                          cluster is started for them (scripts/pg-cluster.sh) and removed at the end
+#   ORBIS_SKIP_WINDOWS     set to 1 to leave out the Windows build and its tests under Wine
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -21,6 +22,10 @@ if [ -z "${ORBIS_TEST_PG:-}" ]; then
   trap '"$top/scripts/pg-cluster.sh" stop "$ORBIS_PG_CLUSTER"' EXIT
 fi
 ctest --test-dir "${ORBIS_BUILD_DIR:-$top/build}" --output-on-failure --no-tests=error --timeout 900 -j "$(nproc)"
+
+if [ "${ORBIS_SKIP_WINDOWS:-0}" != 1 ]; then
+  "$top/scripts/test-windows.sh"
+fi
 
 if [ "${ORBIS_SKIP_SANITIZERS:-0}" = 1 ]; then
   exit 0

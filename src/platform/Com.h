@@ -107,8 +107,17 @@ protected:
 struct IErrorInfo : IUnknown
 {
     static constexpr GUID Iid{0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+#if defined(_WIN32)
+    // The system's error object has the full automation layout.
+    virtual HRESULT ORBIS_STDCALL GetGUID(GUID* aGuid) = 0;
     virtual HRESULT ORBIS_STDCALL GetSource(BSTR* aSource) = 0;
     virtual HRESULT ORBIS_STDCALL GetDescription(BSTR* aDescription) = 0;
+    virtual HRESULT ORBIS_STDCALL GetHelpFile(BSTR* aHelpFile) = 0;
+    virtual HRESULT ORBIS_STDCALL GetHelpContext(ULONG* aHelpContext) = 0;
+#else
+    virtual HRESULT ORBIS_STDCALL GetSource(BSTR* aSource) = 0;
+    virtual HRESULT ORBIS_STDCALL GetDescription(BSTR* aDescription) = 0;
+#endif
 
 protected:
     ~IErrorInfo() = default;

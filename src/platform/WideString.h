@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Com.h"
+#include "platform/Utf16.h"
 
 #include <string>
 #include <string_view>
@@ -8,21 +9,25 @@
 // Wide strings of the COM boundary (BSTR: UTF-16, length-prefixed, null-terminated) and the
 // UTF-8 <-> UTF-16 conversions the core uses at that boundary.
 
+#if defined(_WIN32)
+// The system's own automation strings, so that a BSTR crosses any boundary.
+extern "C"
+{
+    BSTR ORBIS_STDCALL SysAllocString(const OLECHAR* aText);
+    BSTR ORBIS_STDCALL SysAllocStringLen(const OLECHAR* aText, std::uint32_t aLength);
+    void ORBIS_STDCALL SysFreeString(BSTR aText);
+    std::uint32_t ORBIS_STDCALL SysStringLen(const OLECHAR* aText);
+}
+#else
 BSTR SysAllocString(const OLECHAR* aText);
 BSTR SysAllocStringLen(const OLECHAR* aText, std::uint32_t aLength);
 void SysFreeString(BSTR aText);
 /// Length in characters; 0 for a null BSTR (null is the empty string in COM).
 std::uint32_t SysStringLen(const OLECHAR* aText);
+#endif
 
 namespace orbis
 {
-
-/// Invalid UTF-8 sequences become U+FFFD; never throws.
-std::u16string Utf8ToUtf16(std::string_view aText);
-/// Unpaired surrogates become U+FFFD; never throws.
-std::string Utf16ToUtf8(std::u16string_view aText);
-/// Whether bytes are strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view aBytes);
 
 /// Owns one BSTR, like the platform's WideString: frees it on destruction.
 class TBStr

@@ -11,8 +11,6 @@
 #include "shape/CompanionFiles.h"
 #include "shape/Messages.h"
 
-#include <uchardet/uchardet.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -53,31 +51,7 @@ std::string HexByte(std::uint8_t aByte)
     return text;
 }
 
-std::optional<std::uint32_t> CodePageOfDetectorName(std::string_view aName)
-{
-    // The detector's names that the list knows under another spelling.
-    if (aName == "GB18030")
-        return 936;
-    if (aName == "EUC-JP" || aName == "ISO-2022-JP")
-        return std::nullopt;
-    return CodePageOfName(aName);
-}
-
 } // namespace
-
-std::optional<std::uint32_t> DetectTextCodePage(std::string_view aBytes)
-{
-    if (!HasNonAscii(aBytes))
-        return std::nullopt;
-    const std::unique_ptr<uchardet, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
-    if (!detector || uchardet_handle_data(detector.get(), aBytes.data(), aBytes.size()) != 0)
-        return std::nullopt;
-    uchardet_data_end(detector.get());
-    const char* name = uchardet_get_charset(detector.get());
-    if (!name || !*name)
-        return std::nullopt;
-    return CodePageOfDetectorName(name);
-}
 
 TEncodingAdvice AdviseEncoding(const TEncodingEvidence& anEvidence)
 {

@@ -2,7 +2,11 @@
 
 #include "transform/TransformItem.h"
 
-#include <pugixml.hpp>
+// The XML form works on a pugixml tree; only its users need the library's header.
+namespace pugi
+{
+class xml_node;
+}
 
 #include <functional>
 #include <iosfwd>
@@ -93,7 +97,20 @@ public:
 
 private:
     // Runs aBody inside an update block that is closed also when aBody raises.
-    template <class TBody> void InUpdateBlock(TBody&& aBody);
+    template <class TBody> void InUpdateBlock(TBody&& aBody)
+    {
+        BeginUpdate();
+        try
+        {
+            aBody();
+        }
+        catch (...)
+        {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    }
     void CheckIndex(int anIndex, const char* anOperation) const;
 
     std::vector<std::unique_ptr<TTransformItem>> FItems;

@@ -5,6 +5,7 @@
 #include "transform/TransformItems.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cmath>
 #include <numbers>
