@@ -83,8 +83,6 @@ void TBatchWriter::Run()
         }
         if (FQueue.empty() && FStop)
             return;
-        if (FQueue.empty() || (FQueue.size() < FChunkObjects && !FDrainAsked && !FStop))
-            continue;
         chunk.swap(FQueue);
         FBusy = true;
         const bool failed = FError != nullptr;

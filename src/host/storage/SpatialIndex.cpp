@@ -288,6 +288,30 @@ std::int64_t RebuildAll(TSqliteDatabase& aDb)
     return added;
 }
 
+/// A growing box; empty until the first part is added.
+struct TBox
+{
+    double XMin = INFINITY, YMin = INFINITY, XMax = -INFINITY, YMax = -INFINITY;
+    void Add(double aX1, double aY1, double aX2, double aY2)
+    {
+        XMin = std::min(XMin, aX1);
+        YMin = std::min(YMin, aY1);
+        XMax = std::max(XMax, aX2);
+        YMax = std::max(YMax, aY2);
+    }
+    /// Gives the box; false when nothing was added.
+    bool Put(double& aX1, double& aY1, double& aX2, double& aY2) const
+    {
+        if (!(XMin <= XMax))
+            return false;
+        aX1 = XMin;
+        aY1 = YMin;
+        aX2 = XMax;
+        aY2 = YMax;
+        return true;
+    }
+};
+
 } // namespace
 
 bool BoxOfCoords(std::span<const std::uint8_t> aCoords, double& aX1, double& aY1, double& aX2, double& aY2)
@@ -480,69 +504,67 @@ void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
     tail.Reset();
 }
 
+namespace
+{
+
+/// The box of the parts aFilter accepts, found by visiting all of them.
+bool ExtentOfQuery(TSqlConnection& aDb, const std::function<bool(const TIndexedPart&)>& aFilter, double& aX1,
+                   double& aY1, double& aX2, double& aY2)
+{
+    constexpr double Huge = std::numeric_limits<double>::max();
+    TBox box;
+    Query(aDb, -Huge, -Huge, Huge, Huge,
+          [&](const TIndexedPart& aPart)
+          {
+              if (!aFilter || aFilter(aPart))
+                  box.Add(aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
+              return true;
+          });
+    return box.Put(aX1, aY1, aX2, aY2);
+}
+
+} // namespace
+
 bool Extent(TSqliteDatabase& aDb, const std::function<bool(const TIndexedPart&)>& aFilter, double& aX1,
             double& aY1, double& aX2, double& aY2)
 {
-    constexpr double Huge = std::numeric_limits<double>::max();
-    double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
-    auto add = [&](double aPartX1, double aPartY1, double aPartX2, double aPartY2)
-    {
-        xMin = std::min(xMin, aPartX1);
-        yMin = std::min(yMin, aPartY1);
-        xMax = std::max(xMax, aPartX2);
-        yMax = std::max(yMax, aPartY2);
-    };
     const std::int64_t upTo = aFilter ? 0 : IndexedUpTo(aDb);
-    if (upTo > 0)
+    if (upTo <= 0)
+        return ExtentOfQuery(aDb, aFilter, aX1, aY1, aX2, aY2);
+    TBox box;
+    // Everything: the root node's cells cover the whole index (SQLite keeps them tight as
+    // parts come and go), so one row answers instead of a scan of every part; the parts past
+    // the watermark are added as Query reads them.
+    TSqliteStatement& root = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = 1");
+    std::vector<std::uint8_t> data;
+    if (root.Step())
     {
-        // Everything: the root node's cells cover the whole index (SQLite keeps them tight as
-        // parts come and go), so one row answers instead of a scan of every part; the parts past
-        // the watermark are added as Query reads them.
-        TSqliteStatement& root = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = 1");
-        std::vector<std::uint8_t> data;
-        if (root.Step())
-        {
-            const auto blob = root.Blob(0);
-            data.assign(blob.begin(), blob.end());
-        }
-        root.Reset();
-        auto readFloat = [&](std::size_t anOffset)
-        {
-            std::uint32_t bits = 0;
-            for (int i = 0; i < 4; ++i)
-                bits = (bits << 8) | data[anOffset + static_cast<std::size_t>(i)];
-            return static_cast<double>(std::bit_cast<float>(bits));
-        };
-        const std::size_t count = data.size() >= 4 ? (std::size_t{data[2]} << 8 | data[3]) : 0;
-        if (4 + count * 24 <= data.size())
-            for (std::size_t i = 0; i < count; ++i)
-            {
-                const std::size_t cell = 4 + i * 24 + 8;
-                add(readFloat(cell), readFloat(cell + 8), readFloat(cell + 4), readFloat(cell + 12));
-            }
-        TSqliteStatement& tail = aDb.Prepare(TailSql);
-        tail.BindInt64(1, upTo);
-        TIndexedPart part;
-        while (tail.Step())
-            if (ReadTailRow(tail, part))
-                add(part.X1, part.Y1, part.X2, part.Y2);
-        tail.Reset();
+        const auto blob = root.Blob(0);
+        data.assign(blob.begin(), blob.end());
     }
-    else
-        Query(aDb, -Huge, -Huge, Huge, Huge,
-              [&](const TIndexedPart& aPart)
-              {
-                  if (!aFilter || aFilter(aPart))
-                      add(aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
-                  return true;
-              });
-    if (!(xMin <= xMax))
-        return false;
-    aX1 = xMin;
-    aY1 = yMin;
-    aX2 = xMax;
-    aY2 = yMax;
-    return true;
+    root.Reset();
+    auto readFloat = [&](std::size_t anOffset)
+    {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits = (bits << 8) | data[anOffset + static_cast<std::size_t>(i)];
+        return static_cast<double>(std::bit_cast<float>(bits));
+    };
+    const std::size_t count = data.size() >= 4 ? (std::size_t{data[2]} << 8 | data[3]) : 0;
+    if (4 + count * 24 <= data.size())
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const std::size_t cell = 4 + i * 24 + 8;
+            box.Add(readFloat(cell), readFloat(cell + 8), readFloat(cell + 4), readFloat(cell + 12));
+        }
+    TSqliteStatement& tail = aDb.Prepare(TailSql);
+    tail.BindInt64(1, upTo);
+    TIndexedPart part;
+    while (tail.Step())
+        if (ReadTailRow(tail, part))
+            box.Add(part.X1, part.Y1, part.X2, part.Y2);
+    tail.Reset();
+    return box.Put(aX1, aY1, aX2, aY2);
 }
 
 void Query(TSqlConnection& aDb, double aX1, double aY1, double aX2, double aY2,
@@ -569,27 +591,7 @@ bool Extent(TSqlConnection& aDb, const std::function<bool(const TIndexedPart&)>&
 {
     if (aDb.Engine() == TSqlEngine::seSqlite)
         return Extent(static_cast<TSqliteDatabase&>(aDb), aFilter, aX1, aY1, aX2, aY2);
-    constexpr double Huge = std::numeric_limits<double>::max();
-    double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
-    Query(aDb, -Huge, -Huge, Huge, Huge,
-          [&](const TIndexedPart& aPart)
-          {
-              if (!aFilter || aFilter(aPart))
-              {
-                  xMin = std::min(xMin, aPart.X1);
-                  yMin = std::min(yMin, aPart.Y1);
-                  xMax = std::max(xMax, aPart.X2);
-                  yMax = std::max(yMax, aPart.Y2);
-              }
-              return true;
-          });
-    if (!(xMin <= xMax))
-        return false;
-    aX1 = xMin;
-    aY1 = yMin;
-    aX2 = xMax;
-    aY2 = yMax;
-    return true;
+    return ExtentOfQuery(aDb, aFilter, aX1, aY1, aX2, aY2);
 }
 
 } // namespace orbis::SpatialIndex
