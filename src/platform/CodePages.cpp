@@ -1,37 +1,16 @@
 #include "platform/CodePages.h"
 
+#include "platform/SingleByteCodePage.h"
 #include "platform/WideString.h"
 
 #include <array>
-#include <cstdlib>
 #include <iconv.h>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
 
 namespace orbis
 {
 
 namespace
 {
-
-std::uint32_t CodePageFromEnvironment(const char* aName, std::uint32_t aDefault)
-{
-    const char* text = std::getenv(aName);
-    if (!text || !*text)
-        return aDefault;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    return (end && *end == 0 && value > 0 && value <= 65535) ? static_cast<std::uint32_t>(value) : aDefault;
-}
-
-/// One single-byte code page as two tables, built once from iconv.
-struct TSingleByteTable
-{
-    std::array<char32_t, 256> ToUnicode{};
-    std::unordered_map<char32_t, std::uint8_t> FromUnicode;
-};
 
 std::optional<char32_t> ConvertOneByte(iconv_t aConverter, std::uint8_t aByte)
 {
@@ -53,50 +32,6 @@ std::optional<char32_t> ConvertOneByte(iconv_t aConverter, std::uint8_t aByte)
     for (int i = 0; i < 4; ++i) // UTF-32LE
         code |= static_cast<char32_t>(static_cast<std::uint8_t>(output[i])) << (8 * i);
     return code;
-}
-
-std::unique_ptr<TSingleByteTable> BuildSingleByteTable(std::uint32_t aCodePage)
-{
-    auto name = IconvNameOfCodePage(aCodePage);
-    auto table = std::make_unique<TSingleByteTable>();
-    iconv_t converter = name ? iconv_open("UTF-32LE", name->c_str()) : reinterpret_cast<iconv_t>(-1);
-    for (int byte = 0; byte < 256; ++byte)
-    {
-        std::optional<char32_t> code;
-        if (converter != reinterpret_cast<iconv_t>(-1))
-            code = ConvertOneByte(converter, static_cast<std::uint8_t>(byte));
-        // Undefined bytes keep their number so the decoding stays total and reversible.
-        table->ToUnicode[static_cast<std::size_t>(byte)] = code ? *code : static_cast<char32_t>(byte);
-    }
-    if (converter != reinterpret_cast<iconv_t>(-1))
-        iconv_close(converter);
-    for (int byte = 255; byte >= 0; --byte)
-        table->FromUnicode[table->ToUnicode[static_cast<std::size_t>(byte)]] = static_cast<std::uint8_t>(byte);
-    return table;
-}
-
-const TSingleByteTable& SingleByteTable(std::uint32_t aCodePage)
-{
-    static std::mutex mutex;
-    static std::map<std::uint32_t, std::unique_ptr<TSingleByteTable>> tables;
-    std::lock_guard lock(mutex);
-    auto& slot = tables[aCodePage];
-    if (!slot)
-        slot = BuildSingleByteTable(aCodePage);
-    return *slot;
-}
-
-void AppendUtf8(std::string& aResult, char32_t aCode)
-{
-    std::u16string utf16;
-    if (aCode < 0x10000)
-        utf16 += static_cast<char16_t>(aCode);
-    else
-    {
-        utf16 += static_cast<char16_t>(0xD800 + ((aCode - 0x10000) >> 10));
-        utf16 += static_cast<char16_t>(0xDC00 + ((aCode - 0x10000) & 0x3FF));
-    }
-    aResult += Utf16ToUtf8(utf16);
 }
 
 std::string ConvertWithIconv(std::string_view aInput, const char* aTo, const char* aFrom, std::string_view aFallback)
@@ -133,6 +68,19 @@ std::string ConvertWithIconv(std::string_view aInput, const char* aTo, const cha
 }
 
 } // namespace
+
+std::array<std::optional<char32_t>, 256> PlatformCharactersOfBytes(std::uint32_t aCodePage)
+{
+    std::array<std::optional<char32_t>, 256> characters;
+    const auto name = IconvNameOfCodePage(aCodePage);
+    iconv_t converter = name ? iconv_open("UTF-32LE", name->c_str()) : reinterpret_cast<iconv_t>(-1);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return characters;
+    for (std::size_t byte = 0; byte < 256; ++byte)
+        characters[byte] = ConvertOneByte(converter, static_cast<std::uint8_t>(byte));
+    iconv_close(converter);
+    return characters;
+}
 
 std::uint32_t GetAnsiCodePage()
 {
@@ -184,23 +132,6 @@ std::optional<std::string> IconvNameOfCodePage(std::uint32_t aCodePage)
     return name;
 }
 
-bool IsSingleByteCodePage(std::uint32_t aCodePage)
-{
-    switch (aCodePage)
-    {
-    case CpUtf8:
-    case 932:
-    case 936:
-    case 949:
-    case 950:
-    case 1200:
-    case 1201:
-        return false;
-    default:
-        return true;
-    }
-}
-
 bool IsCodePageAvailable(std::uint32_t aCodePage)
 {
     return IconvNameOfCodePage(aCodePage).has_value();
@@ -216,18 +147,7 @@ std::string CodePageToUtf8(std::string_view aBytes, std::uint32_t aCodePage)
         if (name)
             return ConvertWithIconv(aBytes, "UTF-8", name->c_str(), "\xEF\xBF\xBD");
     }
-    const TSingleByteTable& table = SingleByteTable(aCodePage);
-    std::string result;
-    result.reserve(aBytes.size() * 2);
-    for (const char byte : aBytes)
-    {
-        const char32_t code = table.ToUnicode[static_cast<std::uint8_t>(byte)];
-        if (code < 0x80)
-            result += static_cast<char>(code);
-        else
-            AppendUtf8(result, code);
-    }
-    return result;
+    return SingleByteToUtf8(aBytes, aCodePage);
 }
 
 std::string Utf8ToCodePage(std::string_view aText, std::uint32_t aCodePage)
@@ -240,22 +160,7 @@ std::string Utf8ToCodePage(std::string_view aText, std::uint32_t aCodePage)
         if (name)
             return ConvertWithIconv(aText, name->c_str(), "UTF-8", "?");
     }
-    const TSingleByteTable& table = SingleByteTable(aCodePage);
-    const std::u16string utf16 = Utf8ToUtf16(aText);
-    std::string result;
-    result.reserve(utf16.size());
-    for (std::size_t i = 0; i < utf16.size(); ++i)
-    {
-        char32_t code = utf16[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < utf16.size())
-        {
-            code = 0x10000 + ((code - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u);
-            ++i;
-        }
-        auto found = table.FromUnicode.find(code);
-        result += found != table.FromUnicode.end() ? static_cast<char>(found->second) : '?';
-    }
-    return result;
+    return Utf8ToSingleByte(aText, aCodePage);
 }
 
 } // namespace orbis
