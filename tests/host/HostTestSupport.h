@@ -176,4 +176,19 @@ inline TRunResult RunProgram(const std::string& aProgram, const std::vector<std:
     return {status, child.Out(), child.Err()};
 }
 
+/// Copies a corpus set (every file of that name in its folder, such as "shp/sf/nc") into
+/// aFolder; false when the corpus is not there.
+inline bool CopyCorpusSet(const std::filesystem::path& aCorpus, const std::string& aSet,
+                          const std::filesystem::path& aFolder)
+{
+    const std::filesystem::path set = aCorpus / aSet;
+    if (!std::filesystem::exists(set.parent_path()))
+        return false;
+    for (const auto& entry : std::filesystem::directory_iterator(set.parent_path()))
+        if (entry.path().stem() == set.filename())
+            std::filesystem::copy_file(entry.path(), aFolder / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    return true;
+}
+
 } // namespace orbis::test

@@ -60,17 +60,7 @@ protected:
     }
 
     /// Copies a corpus set (all its files) into the test folder; false when the corpus is absent.
-    bool CopyCorpusSet(const std::string& aSet)
-    {
-        const std::filesystem::path set = std::filesystem::path(CORPUS_DIR) / aSet;
-        if (!std::filesystem::exists(set.parent_path()))
-            return false;
-        for (const auto& entry : std::filesystem::directory_iterator(set.parent_path()))
-            if (entry.path().stem() == set.filename())
-                std::filesystem::copy_file(entry.path(), Dir.Path() / entry.path().filename(),
-                                           std::filesystem::copy_options::overwrite_existing);
-        return true;
-    }
+    bool CopyCorpusSet(const std::string& aSet) { return test::CopyCorpusSet(CORPUS_DIR, aSet, Dir.Path()); }
 
     /// The identifiers of the dump's objects, in the order it lists them.
     static std::vector<std::string> ObjectIds(const std::string& aDump)
