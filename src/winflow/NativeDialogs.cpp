@@ -1,6 +1,6 @@
 #include "NativeDialogs.h"
 
-#include "platform/Utf16.h"
+#include "platform/win32/Utf16Path.h"
 
 #include <windows.h>
 
@@ -15,22 +15,11 @@ namespace
 
 constexpr wchar_t WindowClassName[] = L"OrbisZuzivErozaWindow";
 
-std::wstring Wide(const std::string& aText)
-{
-    const std::u16string text = Utf8ToUtf16(aText);
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string Narrow(const std::wstring& aText)
-{
-    return Utf16ToUtf8(std::u16string(aText.begin(), aText.end()));
-}
-
 /// Text for an edit control: its lines end with CR LF.
 std::wstring EditText(const std::string& aText)
 {
     std::wstring result;
-    for (const wchar_t c : Wide(aText))
+    for (const wchar_t c : WidePath(aText))
     {
         if (c == L'\n')
             result += L'\r';
@@ -128,7 +117,7 @@ void RegisterWindowClass()
 HWND CreateFlowWindow(HWND anOwner, const char* aCaption, int aWidth, int aHeight, TWindowState& aState)
 {
     RegisterWindowClass();
-    HWND window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, WindowClassName, Wide(aCaption).c_str(),
+    HWND window = ::CreateWindowExW(WS_EX_DLGMODALFRAME, WindowClassName, WidePath(aCaption).c_str(),
                                     WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, aWidth, aHeight,
                                     anOwner, nullptr, ModuleInstance(), nullptr);
     if (!window)
@@ -214,7 +203,7 @@ std::optional<std::string> AskShapeFileName(std::uintptr_t anOwner)
     dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
     if (!::GetOpenFileNameW(&dialog))
         return std::nullopt;
-    return Narrow(fileName);
+    return NarrowText(fileName);
 }
 
 std::optional<TImportChoice> AskImportChoice(std::uintptr_t anOwner, const std::string& aSummary,
@@ -232,13 +221,13 @@ std::optional<TImportChoice> AskImportChoice(std::uintptr_t anOwner, const std::
     HWND codePages = AddControl(window, L"COMBOBOX", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, CodePageBoxId,
                                 140, 218, 400, 300);
     for (const std::string& caption : aCodePages)
-        ::SendMessageW(codePages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(caption).c_str()));
+        ::SendMessageW(codePages, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WidePath(caption).c_str()));
     ::SendMessageW(codePages, CB_SETCURSEL, aCodePageIndex, 0);
     AddControl(window, L"STATIC", L"Стиль:", 0, -1, 10, 252, 120, 20);
     HWND styles = AddControl(window, L"LISTBOX", L"", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, StyleListId,
                              10, 272, 530, 150);
     for (const std::string& name : aStyles)
-        ::SendMessageW(styles, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
+        ::SendMessageW(styles, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WidePath(name).c_str()));
     ::SendMessageW(styles, LB_SETCURSEL, aStyleIndex, 0);
     AddControl(window, L"BUTTON", L"Импорт", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 330, 430, 100, 28);
     AddControl(window, L"BUTTON", L"Отмена", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 440, 430, 100, 28);
@@ -253,7 +242,7 @@ std::optional<TImportChoice> AskImportChoice(std::uintptr_t anOwner, const std::
 
 bool AskYesNo(std::uintptr_t anOwner, const std::string& aText)
 {
-    return ::MessageBoxW(OwnerWindow(anOwner), Wide(aText).c_str(), Wide(QuestionCaption).c_str(),
+    return ::MessageBoxW(OwnerWindow(anOwner), WidePath(aText).c_str(), WidePath(QuestionCaption).c_str(),
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -1,6 +1,6 @@
 #include "WinProcess.h"
 
-#include "platform/Utf16.h"
+#include "platform/win32/Utf16Path.h"
 
 #include <windows.h>
 
@@ -14,29 +14,18 @@ namespace orbis::wintest
 namespace
 {
 
-std::wstring Wide(const std::string& aText)
-{
-    const std::u16string text = Utf8ToUtf16(aText);
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string Narrow(const std::wstring& aText)
-{
-    return Utf16ToUtf8(std::u16string(aText.begin(), aText.end()));
-}
-
 std::wstring FullPath(const std::string& aPath)
 {
     wchar_t buffer[MAX_PATH * 4];
-    const DWORD length = ::GetFullPathNameW(Wide(aPath).c_str(), MAX_PATH * 4, buffer, nullptr);
-    return length == 0 ? Wide(aPath) : std::wstring(buffer, length);
+    const DWORD length = ::GetFullPathNameW(WidePath(aPath).c_str(), MAX_PATH * 4, buffer, nullptr);
+    return length == 0 ? WidePath(aPath) : std::wstring(buffer, length);
 }
 
 } // namespace
 
 int RunProgram(const std::string& aCommandLine)
 {
-    std::wstring commandLine = Wide(aCommandLine);
+    std::wstring commandLine = WidePath(aCommandLine);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -57,7 +46,7 @@ std::string ProgramFolder()
     const DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH * 4);
     std::wstring path(buffer, length);
     const std::size_t slash = path.find_last_of(L"\\/");
-    return Narrow(slash == std::wstring::npos ? L"." : path.substr(0, slash));
+    return NarrowText(slash == std::wstring::npos ? L"." : path.substr(0, slash));
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -73,14 +62,14 @@ std::vector<std::string> CommandLineArguments()
     if (!list)
         return arguments;
     for (int i = 0; i < count; ++i)
-        arguments.push_back(Narrow(list[i]));
+        arguments.push_back(NarrowText(list[i]));
     ::LocalFree(list);
     return arguments;
 }
 
 bool WriteWholeFile(const std::string& aFileName, const std::string& aBytes)
 {
-    FILE* file = ::_wfopen(Wide(aFileName).c_str(), L"wb");
+    FILE* file = ::_wfopen(WidePath(aFileName).c_str(), L"wb");
     if (!file)
         return false;
     const bool written = std::fwrite(aBytes.data(), 1, aBytes.size(), file) == aBytes.size();

@@ -1,6 +1,6 @@
 #include "WindowDriver.h"
 
-#include "platform/Utf16.h"
+#include "platform/win32/Utf16Path.h"
 
 #include <windows.h>
 
@@ -12,17 +12,6 @@ namespace orbis::wintest
 
 namespace
 {
-
-std::wstring Wide(const std::string& aText)
-{
-    const std::u16string text = Utf8ToUtf16(aText);
-    return std::wstring(text.begin(), text.end());
-}
-
-std::string Narrow(const std::wstring& aText)
-{
-    return Utf16ToUtf8(std::u16string(aText.begin(), aText.end()));
-}
 
 HWND Handle(std::uintptr_t aWindow)
 {
@@ -54,7 +43,7 @@ bool CanCreateWindows()
 
 std::uintptr_t WaitForWindow(const std::string& aCaption, int aMilliseconds)
 {
-    const std::wstring caption = Wide(aCaption);
+    const std::wstring caption = WidePath(aCaption);
     HWND found = nullptr;
     WaitFor(aMilliseconds,
             [&]
@@ -80,7 +69,7 @@ std::string ControlText(std::uintptr_t aWindow, int anId)
     const LRESULT copied =
         ::SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
-    return Narrow(text);
+    return NarrowText(text);
 }
 
 bool WaitForControlText(std::uintptr_t aWindow, int anId, const std::string& aText, int aMilliseconds)
@@ -107,7 +96,7 @@ void ClickButton(std::uintptr_t aWindow, int anId)
 void ChooseFileInOpenDialog(std::uintptr_t aDialog, const std::string& aFileName)
 {
     // The explorer-style dialog's file name box (cmb13), or the old style's edit (edt1).
-    const std::wstring name = Wide(aFileName);
+    const std::wstring name = WidePath(aFileName);
     for (const int id : {0x47C, 0x480})
         if (HWND box = ::GetDlgItem(Handle(aDialog), id))
             ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -133,7 +122,7 @@ std::string NewTempFolder()
         const std::wstring folder = std::wstring(base, length) + L"orbis-test-" +
                                     std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(attempt);
         if (::CreateDirectoryW(folder.c_str(), nullptr))
-            return Narrow(folder);
+            return NarrowText(folder);
         if (::GetLastError() != ERROR_ALREADY_EXISTS)
             return {};
     }
