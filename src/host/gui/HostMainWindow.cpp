@@ -367,6 +367,7 @@ void THostMainWindow::FillProjectTree()
 
 void THostMainWindow::FillImports(TMapDatabase& aDb)
 {
+    FImportObjects.clear();
     std::vector<TJournalEntry> imports;
     try
     {
