@@ -4,7 +4,7 @@
 #include "host/storage/MapRecords.h"
 #include "host/storage/SqliteDatabase.h"
 
-#include <sqlite3.h>
+#include <unordered_map>
 
 namespace orbis
 {
@@ -17,7 +17,7 @@ constexpr std::size_t CachedPages = 64;
 
 } // namespace
 
-TAttributeTableModel::TAttributeTableModel(TSqliteDatabase& aDb, const std::string& aTable,
+TAttributeTableModel::TAttributeTableModel(TSqlConnection& aDb, const std::string& aTable,
                                            const std::vector<std::string>& aColumns, QObject* aParent)
     : QAbstractTableModel(aParent), FDb(aDb), FTable(aTable), FColumns(aColumns)
 {
@@ -28,10 +28,10 @@ void TAttributeTableModel::LoadKeys(const std::string& anOrderBy)
 {
     FKeys.clear();
     FPages.clear();
-    TSqliteStatement keys(FDb.Handle(), "SELECT " + QuoteIdentifier(DbLinkColumn) + " FROM " + QuoteIdentifier(FTable) +
-                                            " ORDER BY " + anOrderBy);
-    while (keys.Step())
-        FKeys.push_back(keys.Int64(0));
+    const auto keys = FDb.NewStatement("SELECT " + QuoteIdentifier(DbLinkColumn) + " FROM " +
+                                       QuoteIdentifier(FTable) + " ORDER BY " + anOrderBy);
+    while (keys->Step())
+        FKeys.push_back(keys->Int64(0));
 }
 
 int TAttributeTableModel::rowCount(const QModelIndex& aParent) const
@@ -72,46 +72,63 @@ const std::vector<QVariant>& TAttributeTableModel::Row(int aRow) const
                     farthest = it;
             FPages.erase(farthest);
         }
-        std::string sql = "SELECT ";
-        for (const std::string& column : FColumns)
-            sql += QuoteIdentifier(column) + ", ";
-        sql += QuoteIdentifier(DbLinkColumn) + " FROM " + QuoteIdentifier(FTable) + " WHERE " +
-               QuoteIdentifier(DbLinkColumn) + " = ?1";
-        TSqliteStatement& read = FDb.Prepare(sql);
-        std::vector<std::vector<QVariant>> rows;
         const std::size_t first = static_cast<std::size_t>(page) * PageSize;
         const std::size_t last = std::min(FKeys.size(), first + PageSize);
-        rows.reserve(last - first);
+        std::vector<std::vector<QVariant>> rows(last - first, std::vector<QVariant>(FColumns.size() + 1));
         for (std::size_t i = first; i < last; ++i)
+            rows[i - first][0] = QString::fromStdString(FormatLocalId(FKeys[i]));
+        auto readValues = [&](const TSqlStatement& aRead, std::vector<QVariant>& aValues)
         {
-            std::vector<QVariant> row(FColumns.size() + 1);
-            row[0] = QString::fromStdString(FormatLocalId(FKeys[i]));
-            read.Reset().BindInt64(1, FKeys[i]);
-            if (read.Step())
-                for (std::size_t c = 0; c < FColumns.size(); ++c)
+            for (std::size_t c = 0; c < FColumns.size(); ++c)
+            {
+                const int column = static_cast<int>(c);
+                switch (aRead.ColumnType(column))
                 {
-                    const int column = static_cast<int>(c);
-                    switch (read.ColumnType(column))
-                    {
-                    case SQLITE_INTEGER:
-                        row[c + 1] = static_cast<qlonglong>(read.Int64(column));
-                        break;
-                    case SQLITE_FLOAT:
-                        row[c + 1] = read.Double(column);
-                        break;
-                    case SQLITE_TEXT:
-                        row[c + 1] = QString::fromStdString(read.Text(column));
-                        break;
-                    case SQLITE_BLOB:
-                        row[c + 1] = QString::fromUtf8("<двоичные данные, %1 байт>").arg(read.Blob(column).size());
-                        break;
-                    default:
-                        break;
-                    }
+                case sctInteger:
+                    aValues[c + 1] = static_cast<qlonglong>(aRead.Int64(column));
+                    break;
+                case sctFloat:
+                    aValues[c + 1] = aRead.Double(column);
+                    break;
+                case sctText:
+                    aValues[c + 1] = QString::fromStdString(aRead.Text(column));
+                    break;
+                case sctBlob:
+                    aValues[c + 1] = QString::fromUtf8("<двоичные данные, %1 байт>").arg(aRead.Blob(column).size());
+                    break;
+                default:
+                    break;
                 }
-            rows.push_back(std::move(row));
+            }
+        };
+        if (FDb.Engine() == TSqlEngine::seSqlite)
+        {
+            // In the same process a lookup by key costs microseconds.
+            TSqlStatement& read = FDb.Prepare(PageSql(1));
+            for (std::size_t i = first; i < last; ++i)
+            {
+                read.Reset().BindInt64(1, FKeys[i]);
+                if (read.Step())
+                    readValues(read, rows[i - first]);
+            }
+            read.Reset();
         }
-        read.Reset();
+        else
+        {
+            // A server answers a page's keys in one round instead of one round a row.
+            TSqlStatement& read = FDb.Prepare(PageSql(last - first));
+            std::unordered_map<std::int64_t, std::size_t> rowOfKey;
+            for (std::size_t i = first; i < last; ++i)
+            {
+                read.BindInt64(static_cast<int>(i - first) + 1, FKeys[i]);
+                rowOfKey.emplace(FKeys[i], i - first);
+            }
+            const int link = static_cast<int>(FColumns.size());
+            while (read.Step())
+                if (const auto at = rowOfKey.find(read.Int64(link)); at != rowOfKey.end())
+                    readValues(read, rows[at->second]);
+            read.Reset();
+        }
         ++FPagesRead;
         found = FPages.emplace(page, std::move(rows)).first;
     }
@@ -131,6 +148,21 @@ QVariant TAttributeTableModel::data(const QModelIndex& anIndex, int aRole) const
     if (aRole != Qt::DisplayRole)
         return {};
     return Row(anIndex.row())[static_cast<std::size_t>(anIndex.column())];
+}
+
+std::string TAttributeTableModel::PageSql(std::size_t aKeys) const
+{
+    std::string sql = "SELECT ";
+    for (const std::string& column : FColumns)
+        sql += QuoteIdentifier(column) + ", ";
+    sql += QuoteIdentifier(DbLinkColumn) + " FROM " + QuoteIdentifier(FTable) + " WHERE " +
+           QuoteIdentifier(DbLinkColumn);
+    if (aKeys == 1)
+        return sql + " = ?1";
+    sql += " IN (";
+    for (std::size_t i = 1; i <= aKeys; ++i)
+        sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    return sql + ")";
 }
 
 void TAttributeTableModel::sort(int aColumn, Qt::SortOrder anOrder)

@@ -12,11 +12,12 @@
 namespace orbis
 {
 
-class TSqliteDatabase;
+class TSqlConnection;
 
-/// The rows of one host database table for a table view, read from SQLite a page at a time as
-/// the view scrolls: only the row keys (the objects' numbers) are held for the whole table, in
-/// the order of the sort column, so a million rows open at once. The first column is the
+/// The rows of one host database table for a table view, read a page at a time as the view
+/// scrolls: only the row keys (the objects' numbers) are held for the whole table, in the order of
+/// the sort column, so a million rows open at once. SQLite reads a page row by row by key, in the
+/// same process; a PostgreSQL server is asked for a page's rows in one statement. The first column is the
 /// object's identifier. The table's name and columns come from outside and are always quoted.
 class TAttributeTableModel : public QAbstractTableModel
 {
@@ -25,8 +26,8 @@ class TAttributeTableModel : public QAbstractTableModel
 public:
     static constexpr int PageSize = 256;
 
-    /// aColumns: the table's typed columns, in order. Raises ESqliteError when it cannot be read.
-    TAttributeTableModel(TSqliteDatabase& aDb, const std::string& aTable, const std::vector<std::string>& aColumns,
+    /// aColumns: the table's typed columns, in order. Raises ESqlError when it cannot be read.
+    TAttributeTableModel(TSqlConnection& aDb, const std::string& aTable, const std::vector<std::string>& aColumns,
                          QObject* aParent = nullptr);
 
     int rowCount(const QModelIndex& aParent = {}) const override;
@@ -46,8 +47,10 @@ public:
 private:
     void LoadKeys(const std::string& anOrderBy);
     const std::vector<QVariant>& Row(int aRow) const;
+    /// The statement that reads the rows of aKeys keys from aFirst on (a key bound to each of ?1...).
+    std::string PageSql(std::size_t aKeys) const;
 
-    TSqliteDatabase& FDb;
+    TSqlConnection& FDb;
     std::string FTable;
     std::vector<std::string> FColumns;
     std::vector<std::int64_t> FKeys;

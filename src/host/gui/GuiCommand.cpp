@@ -2,8 +2,6 @@
 
 #include "host/gui/HostMainWindow.h"
 #include "host/gui/RenderCommand.h"
-#include "host/storage/postgres/PgAddress.h"
-#include "host/storage/postgres/PgMessages.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -15,9 +13,6 @@ namespace orbis
 
 int RunGui(const std::string& aDbFile)
 {
-    // The window draws through SQLite's R*Tree and reads the file on a thread of its own.
-    if (IsPostgresAddress(aDbFile))
-        throw EError(PgMessages::WindowNeedsFile);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY") &&
         !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
         throw EError("Нет графической среды: задайте DISPLAY или QT_QPA_PLATFORM");
@@ -48,9 +43,10 @@ void RegisterGuiCommand(TCommandTable& aTable)
                 },
                 "открывает окно карты; меню — из макросов зарегистрированных расширений",
                 "Параметры:\n"
-                "  --db ФАЙЛ   база данных (по умолчанию orbis.sqlite)\n"
+                "  --db ФАЙЛ   база данных: файл (по умолчанию orbis.sqlite) или адрес postgresql://\n"
                 "Пример:\n"
-                "  orbis gui --db проект.sqlite\n"});
+                "  orbis gui --db проект.sqlite\n"
+                "  orbis gui --db postgresql:///orbis?host=/run/postgresql\n"});
     RegisterRenderCommand(aTable);
 }
 

@@ -3,6 +3,11 @@
 #include "host/storage/ImportJournal.h"
 #include "host/storage/LocalId.h"
 #include "host/storage/MapIdentify.h"
+#include "host/storage/postgres/OwnConnection.h"
+#include "host/storage/postgres/PgAddress.h"
+#include "host/storage/postgres/PgGeometry.h"
+#include "host/storage/postgres/PgMessages.h"
+#include "base/MessageFormat.h"
 #include "host/gui/AddonMenus.h"
 #include "host/gui/AttributeTableModel.h"
 #include "host/gui/MapView.h"
@@ -71,12 +76,13 @@ QTreeWidgetItem* TreeItem(QTreeWidgetItem* aParent, const QString& aText, const 
 
 QString SettingsKey(const std::string& aFile)
 {
-    // One entry per database file, whatever characters its path holds.
-    const QString path = QFileInfo(QString::fromStdString(aFile)).absoluteFilePath();
+    // One entry per database file or server address, whatever characters it holds.
+    const QString path = IsPostgresAddress(aFile) ? QString::fromStdString(aFile)
+                                                  : QFileInfo(QString::fromStdString(aFile)).absoluteFilePath();
     return "views/" + QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-QString CellText(const TSqliteStatement& aRow, int aColumn)
+QString CellText(const TSqlStatement& aRow, int aColumn)
 {
     if (aRow.IsNull(aColumn))
         return QString::fromUtf8("(пусто)");
@@ -275,9 +281,11 @@ void THostMainWindow::RunMacro(THostAddon& anAddon, std::int32_t aCommand)
     // from the parts themselves until the index takes it in after the macro.
     FMapView->SetIndexingAllowed(false);
     const std::int64_t partsBefore = LastPartRow();
+    const std::set<std::string> tablesBefore = AttributeTables();
     const HRESULT result = anAddon.ExecuteMacro(aCommand);
     if (LastPartRow() > partsBefore)
         FLastImportAfterPart = partsBefore;
+    PublishNewLayers(tablesBefore);
     // What the macro changed is shown whether or not it ended well.
     Reload();
     FMapView->SetIndexingAllowed(true);
@@ -289,6 +297,45 @@ void THostMainWindow::RunMacro(THostAddon& anAddon, std::int32_t aCommand)
                     QMessageBox::Ok, this);
     box.setObjectName("MacroErrorBox");
     box.exec();
+}
+
+std::set<std::string> THostMainWindow::AttributeTables() const
+{
+    std::set<std::string> tables;
+    if (FHost->Database())
+        for (const auto& table : FHost->MapDb().SemTables())
+            if (table->Storage && table->Storage->Exists)
+                tables.insert(table->Storage->Name);
+    return tables;
+}
+
+void THostMainWindow::PublishNewLayers(const std::set<std::string>& aTablesBefore)
+{
+    // On a server, what a macro imported becomes a PostGIS layer as after `orbis import`; the
+    // host does not know the shapefile's coordinate system, so the layer's SRID is 0.
+    if (!FHost->Database() || FHost->MapDb().Connection().Engine() != TSqlEngine::sePostgres ||
+        FHost->MapDb().Connection().InTransaction())
+        return;
+    QStringList problems;
+    for (const std::string& table : AttributeTables())
+    {
+        if (aTablesBefore.contains(table))
+            continue;
+        try
+        {
+            if (!PgPublishGeometry(FHost->MapDb().Connection(), table, 0))
+            {
+                problems << QString::fromUtf8(PgMessages::NoPostgis);
+                break;
+            }
+        }
+        catch (const std::exception& e)
+        {
+            problems << QString::fromStdString(FormatMessage(PgMessages::GeometryNotWritten, {e.what()}));
+        }
+    }
+    if (!problems.isEmpty())
+        statusBar()->showMessage(problems.join("; "));
 }
 
 void THostMainWindow::OpenDatabase()
@@ -414,15 +461,15 @@ void THostMainWindow::CountRowsInBackground(const std::string& aFile, std::vecto
             std::map<std::string, std::int64_t> counts;
             try
             {
-                TSqliteDatabase db(file, false);
+                const std::unique_ptr<TSqlConnection> db = OpenOwnConnection(file);
                 for (const std::string& table : tables)
                 {
                     try
                     {
-                        TSqliteStatement count(db.Handle(), "SELECT count(*) FROM " + QuoteIdentifier(table));
-                        counts[table] = count.Step() ? count.Int64(0) : 0;
+                        const auto count = db->NewStatement("SELECT count(*) FROM " + QuoteIdentifier(table));
+                        counts[table] = count->Step() ? count->Int64(0) : 0;
                     }
-                    catch (const ESqliteError&)
+                    catch (const ESqlError&)
                     {
                         counts[table] = -1; // listed in the project, missing in the file
                     }
@@ -543,7 +590,7 @@ void THostMainWindow::OpenTable(const std::string& aTableName)
     TAttributeTableModel* model = nullptr;
     try
     {
-        model = new TAttributeTableModel(db.Sql(), aTableName, columns, this);
+        model = new TAttributeTableModel(db.Connection(), aTableName, columns, this);
     }
     catch (const std::exception& e)
     {
@@ -587,38 +634,39 @@ void THostMainWindow::ShowObject(std::int64_t anObject)
     };
     try
     {
-        TSqliteStatement object(db.Sql().Handle(), "SELECT layer FROM orbis_objects WHERE num = ?1");
-        object.BindInt64(1, anObject);
-        if (!object.Step())
+        TSqlConnection& sql = db.Connection();
+        const auto object = sql.NewStatement("SELECT layer FROM orbis_objects WHERE num = ?1");
+        object->BindInt64(1, anObject);
+        if (!object->Step())
             return;
-        const std::int64_t layerNumber = object.Int64(0);
+        const std::int64_t layerNumber = object->Int64(0);
         add(QString::fromUtf8("Идентификатор"), QString::fromStdString(FormatLocalId(anObject)));
         if (const TLayerRecord* layer = db.FindLayer(layerNumber))
             add(QString::fromUtf8("Слой"), QString::fromStdString(layer->Name));
-        TSqliteStatement shapes(db.Sql().Handle(), "SELECT style FROM orbis_shapes WHERE object = ?1 ORDER BY idx");
-        shapes.BindInt64(1, anObject);
+        const auto shapes = sql.NewStatement("SELECT style FROM orbis_shapes WHERE object = ?1 ORDER BY idx");
+        shapes->BindInt64(1, anObject);
         QStringList styleNames;
-        while (shapes.Step())
-            if (const TStyleRecord* style = db.FindStyle(shapes.Int64(0)))
+        while (shapes->Step())
+            if (const TStyleRecord* style = db.FindStyle(shapes->Int64(0)))
                 styleNames << QString::fromStdString(style->Name);
         add(QString::fromUtf8("Стиль"), styleNames.join(", "));
         for (const TSemTableRecord* table : db.SemTablesOfLayer(layerNumber))
         {
             if (!table->Storage || !table->Storage->Exists || table->Storage->Fields.empty())
                 continue;
-            std::string sql = "SELECT ";
+            std::string text = "SELECT ";
             for (std::size_t i = 0; i < table->Storage->Fields.size(); ++i)
-                sql += (i ? ", " : "") + QuoteIdentifier(table->Storage->Fields[i].Name);
-            sql += " FROM " + QuoteIdentifier(table->Storage->Name) + " WHERE " + QuoteIdentifier(DbLinkColumn) +
-                   " = ?1";
-            TSqliteStatement row(db.Sql().Handle(), sql);
-            row.BindInt64(1, anObject);
+                text += (i ? ", " : "") + QuoteIdentifier(table->Storage->Fields[i].Name);
+            text += " FROM " + QuoteIdentifier(table->Storage->Name) + " WHERE " + QuoteIdentifier(DbLinkColumn) +
+                    " = ?1";
+            const auto row = sql.NewStatement(text);
+            row->BindInt64(1, anObject);
             // A layer's tables come from several imports; only those holding the object are shown.
-            if (!row.Step())
+            if (!row->Step())
                 continue;
             add(QString::fromStdString(table->Name), {}, true);
             for (std::size_t i = 0; i < table->Storage->Fields.size(); ++i)
-                add(QString::fromStdString(table->Storage->Fields[i].Name), CellText(row, static_cast<int>(i)));
+                add(QString::fromStdString(table->Storage->Fields[i].Name), CellText(*row, static_cast<int>(i)));
         }
     }
     catch (const std::exception& e)
@@ -632,8 +680,10 @@ std::int64_t THostMainWindow::LastPartRow()
 {
     if (!FHost->Database())
         return 0;
-    TSqliteStatement last(FHost->MapDb().Sql().Handle(), "SELECT max(rowid) FROM orbis_parts");
-    return last.Step() && !last.IsNull(0) ? last.Int64(0) : 0;
+    TSqlStatement& last = FHost->MapDb().Connection().Prepare("SELECT max(rowid) FROM orbis_parts");
+    const std::int64_t result = last.Step() && !last.IsNull(0) ? last.Int64(0) : 0;
+    last.Reset();
+    return result;
 }
 
 bool THostMainWindow::ZoomToLastImport()
@@ -673,7 +723,7 @@ void THostMainWindow::UpdateCaption()
     if (FHost->Database())
     {
         const QString file = QString::fromStdString(FHost->MapDb().FileName());
-        caption += " - " + QFileInfo(file).fileName();
+        caption += " - " + (IsPostgresAddress(FHost->MapDb().FileName()) ? file : QFileInfo(file).fileName());
         QString status = QString::fromUtf8("База данных: ") + file;
         status += QString::fromUtf8("   Расширений: %1").arg(FAddons.size());
         if (!FAddonErrors.isEmpty())

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,10 @@ private:
     void SaveView();
     void RestoreView();
     std::int64_t LastPartRow();
+    /// The database tables of the project's attribute tables.
+    std::set<std::string> AttributeTables() const;
+    /// Makes the attribute tables created since aTablesBefore PostGIS layers (on PostgreSQL).
+    void PublishNewLayers(const std::set<std::string>& aTablesBefore);
     void CountRowsInBackground(const std::string& aFile, std::vector<std::string> aTables);
     void ShowRowCounts(int aGeneration, const std::map<std::string, std::int64_t>& aCounts);
 

@@ -2,6 +2,8 @@
 
 #include "host/storage/SpatialIndex.h"
 #include "host/storage/SqliteDatabase.h"
+#include "host/storage/postgres/OwnConnection.h"
+#include "host/storage/postgres/PgAddress.h"
 
 #include <QElapsedTimer>
 
@@ -10,19 +12,6 @@
 
 namespace orbis
 {
-
-namespace
-{
-
-std::int64_t DataVersion(TSqliteDatabase& aDb)
-{
-    TSqliteStatement& version = aDb.Prepare("PRAGMA data_version");
-    const std::int64_t result = version.Step() ? version.Int64(0) : 0;
-    version.Reset();
-    return result;
-}
-
-} // namespace
 
 TMapRenderWorker::TMapRenderWorker(QObject* aParent) : QObject(aParent)
 {
@@ -84,7 +73,7 @@ bool TMapRenderWorker::Idle() const
 
 void TMapRenderWorker::Run()
 {
-    std::unique_ptr<TSqliteDatabase> db;
+    std::unique_ptr<TSqlConnection> db;
     std::int64_t seenVersion = -1;
     std::unique_lock lock(FLock);
     while (!FStop)
@@ -105,8 +94,9 @@ void TMapRenderWorker::Run()
                 lock.unlock();
                 try
                 {
-                    db = std::make_unique<TSqliteDatabase>(file, false);
-                    SpatialIndex::TuneForIndex(*db);
+                    db = OpenOwnConnection(file);
+                    if (db->Engine() == TSqlEngine::seSqlite)
+                        SpatialIndex::TuneForIndex(static_cast<TSqliteDatabase&>(*db));
                 }
                 catch (const std::exception& e)
                 {
@@ -131,7 +121,7 @@ void TMapRenderWorker::Run()
         {
             // Nothing asked: draw the last picture again when another connection committed.
             lock.unlock();
-            const std::int64_t version = DataVersion(*db);
+            const std::int64_t version = CommittedDataVersion(*db);
             lock.lock();
             if (version != seenVersion && seenVersion != -1)
                 request = FLast;
@@ -145,7 +135,7 @@ void TMapRenderWorker::Run()
             lock.unlock();
             try
             {
-                seenVersion = DataVersion(*db);
+                seenVersion = CommittedDataVersion(*db);
                 QElapsedTimer timer;
                 timer.start();
                 const QImage image = RenderMap(*db, *request, [&] { return FGeneration != generation; });
@@ -165,7 +155,13 @@ void TMapRenderWorker::Run()
             continue;
         }
         if (FIndexingAllowed && FIndexWanted && !FIndexing)
-            StartIndexing();
+        {
+            // Only an SQLite file has the R*Tree; a server database is drawn from its parts.
+            if (IsPostgresAddress(FFile))
+                FIndexWanted = false;
+            else
+                StartIndexing();
+        }
     }
     lock.unlock();
     if (FIndexThread.joinable())

@@ -16,11 +16,12 @@
 namespace orbis
 {
 
-/// Draws map pictures on a thread of its own, over a connection of its own to the database file,
-/// so the window never waits for a picture. A new request cancels the one being drawn. While it
+/// Draws map pictures on a thread of its own, over a connection of its own to the database (the
+/// file, or a second connection to the same PostgreSQL address), so the window never waits for a
+/// picture. A new request cancels the one being drawn. While it
 /// has nothing to draw it looks, once a second (less often when pictures take long), whether
 /// another connection committed (an import running in the window) and then draws the last
-/// request again. When allowed it also brings the
+/// request again. When allowed it also brings an SQLite file's
 /// spatial index up to date, on a third thread with a connection of its own (pictures go on
 /// being drawn meanwhile, from what is indexed plus the parts read directly).
 /// Finished pictures arrive through the signal Rendered, on the thread the worker lives in.
@@ -32,7 +33,8 @@ public:
     explicit TMapRenderWorker(QObject* aParent = nullptr);
     ~TMapRenderWorker() override;
 
-    /// The database file to draw (empty: none). Cancels the picture being drawn.
+    /// The database to draw, a file or a postgresql:// address (empty: none). Cancels the picture
+    /// being drawn.
     void SetFile(const std::string& aFileName);
     /// Asks for a picture; only the latest request is drawn.
     void Request(const TRenderRequest& aRequest);

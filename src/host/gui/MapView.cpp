@@ -105,7 +105,7 @@ void TMapView::Reload()
     {
         try
         {
-            TSqliteDatabase& sql = FDb->Sql();
+            TSqlConnection& sql = FDb->Connection();
             int index = 0;
             for (const TStyleRecord& style : FDb->Styles())
                 FStyleColors[style.Number] = StyleColor(index++);
@@ -113,7 +113,7 @@ void TMapView::Reload()
                 if (std::isfinite(area->X1) && std::isfinite(area->Y1) && std::isfinite(area->X2) &&
                     std::isfinite(area->Y2))
                     FTerritory = QRectF(QPointF(area->X1, area->Y1), QPointF(area->X2, area->Y2)).normalized();
-            TSqliteStatement& count = sql.Prepare("SELECT count(*) FROM orbis_objects");
+            TSqlStatement& count = sql.Prepare("SELECT count(*) FROM orbis_objects");
             if (count.Step())
                 FObjectCount = count.Int64(0);
             count.Reset();
@@ -185,7 +185,7 @@ void TMapView::ZoomToWorld(const QRectF& aWorld)
 std::optional<QRectF> TMapView::AllDataExtent() const
 {
     double x1, y1, x2, y2;
-    if (FDb && SpatialIndex::Extent(FDb->Sql(), {}, x1, y1, x2, y2))
+    if (FDb && SpatialIndex::Extent(FDb->Connection(), {}, x1, y1, x2, y2))
         return QRectF(QPointF(x1, y1), QPointF(x2, y2));
     return std::nullopt;
 }
@@ -213,7 +213,7 @@ bool TMapView::ZoomToStyles(const std::set<std::int64_t>& aStyles)
 {
     double x1, y1, x2, y2;
     if (!FDb || !SpatialIndex::Extent(
-                    FDb->Sql(), [&](const TIndexedPart& aPart) { return aStyles.contains(aPart.Style); }, x1, y1,
+                    FDb->Connection(), [&](const TIndexedPart& aPart) { return aStyles.contains(aPart.Style); }, x1, y1,
                     x2, y2))
         return false;
     ZoomToWorld(QRectF(QPointF(x1, y1), QPointF(x2, y2)));
@@ -224,7 +224,7 @@ bool TMapView::ZoomToPartsAfter(std::int64_t aAfterPart)
 {
     double x1, y1, x2, y2;
     if (!FDb || !SpatialIndex::Extent(
-                    FDb->Sql(), [&](const TIndexedPart& aPart) { return aPart.Id > aAfterPart; }, x1, y1, x2, y2))
+                    FDb->Connection(), [&](const TIndexedPart& aPart) { return aPart.Id > aAfterPart; }, x1, y1, x2, y2))
         return false;
     ZoomToWorld(QRectF(QPointF(x1, y1), QPointF(x2, y2)));
     return true;
@@ -240,7 +240,7 @@ bool TMapView::ZoomToObjectRanges(const std::vector<std::pair<std::int64_t, std:
 {
     if (!FDb)
         return false;
-    TSqliteStatement& parts = FDb->Sql().Prepare("SELECT coords FROM orbis_parts WHERE object BETWEEN ?1 AND ?2");
+    TSqlStatement& parts = FDb->Connection().Prepare("SELECT coords FROM orbis_parts WHERE object BETWEEN ?1 AND ?2");
     double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
     for (const auto& [first, last] : aRanges)
     {
@@ -280,7 +280,7 @@ std::optional<TIdentifyHit> TMapView::IdentifyAtScreen(const QPointF& aPosition)
         const QPointF world = FViewport.ToWorld(aPosition);
         try
         {
-            hit = IdentifyAt(FDb->Sql(), world.x(), world.y(), IdentifyTolerancePx * FViewport.UnitsPerPixel);
+            hit = IdentifyAt(FDb->Connection(), world.x(), world.y(), IdentifyTolerancePx * FViewport.UnitsPerPixel);
         }
         catch (const std::exception& e)
         {

@@ -1,6 +1,6 @@
 #include "host/storage/MapIdentify.h"
 
-#include "host/storage/SqliteDatabase.h"
+#include "host/storage/SqlConnection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +60,7 @@ bool RingContains(const std::vector<TVertex>& aRing, double aX, double aY)
 
 } // namespace
 
-std::optional<TIdentifyHit> IdentifyAt(TSqliteDatabase& aDb, double aX, double aY, double aTolerance,
+std::optional<TIdentifyHit> IdentifyAt(TSqlConnection& aDb, double aX, double aY, double aTolerance,
                                        const std::set<std::int64_t>& aStyles)
 {
     std::vector<TIndexedPart> candidates;
@@ -86,7 +86,7 @@ std::optional<TIdentifyHit> IdentifyAt(TSqliteDatabase& aDb, double aX, double a
         std::int64_t Style = 0;
     };
     std::map<std::pair<std::int64_t, std::int64_t>, TShapeHit> shapes;
-    TSqliteStatement& part = aDb.Prepare("SELECT object, shape, coords FROM orbis_parts WHERE rowid = ?1");
+    TSqlStatement& part = aDb.Prepare("SELECT object, shape, coords FROM orbis_parts WHERE rowid = ?1");
     for (const TIndexedPart& candidate : candidates)
     {
         part.Reset().BindInt64(1, candidate.Id);

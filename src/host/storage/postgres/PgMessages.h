@@ -15,8 +15,6 @@ inline constexpr const char* SqliteOnly = "Для базы данных PostgreS
 inline constexpr const char* NoPostgis =
     "Слой PostGIS не создан: в базе данных нет расширения postgis (CREATE EXTENSION postgis)";
 inline constexpr const char* GeometryNotWritten = "Слой PostGIS не создан: %s";
-inline constexpr const char* WindowNeedsFile =
-    "Окно карты открывает только файл базы данных; базу PostgreSQL смотрите в QGIS или через orbis dump";
 inline constexpr const char* TextWithNul = "Текст с нулевым байтом нельзя сохранить в базе данных PostgreSQL";
 
 } // namespace PgMessages
