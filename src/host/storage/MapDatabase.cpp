@@ -1168,6 +1168,8 @@ void TMapDatabase::CommitChanges()
             objects.push_back(object);
         }
         InsertRows(objects);
+        if (!FSqlite)
+            RefreshPublishedGeometry();
         released = ReleaseUnusedNumbers();
         FSql.Commit();
     }

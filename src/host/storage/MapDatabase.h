@@ -195,6 +195,9 @@ private:
     void ResetBatchAfterFailure() noexcept;
     void DeleteStoredRows(std::int64_t aNumber, std::int64_t aLayer);
     void InsertRows(const std::vector<const TObjectData*>& anObjects);
+    /// On PostgreSQL: the PostGIS geometry of the batch's objects in their layers' tables that
+    /// are layers, drawn again (see postgres/PgMapDatabase.cpp).
+    void RefreshPublishedGeometry();
     std::optional<std::int64_t> StoredLayerOf(std::int64_t aNumber);
     std::string MetaValue(std::string_view aKey);
     void SetMetaValue(std::string_view aKey, std::string_view aValue);

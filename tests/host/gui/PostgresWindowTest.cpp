@@ -5,11 +5,10 @@
 #include "host/gui/HostMainWindow.h"
 
 #include "HostTestSupport.h"
+#include "PgTestSchema.h"
 #include "host/gui/AttributeTableModel.h"
 #include "host/gui/MapView.h"
 #include "host/storage/LocalId.h"
-#include "host/storage/SqliteDatabase.h"
-#include "host/storage/postgres/PgConnection.h"
 #include "shape/ShapefileWriter.h"
 
 #include <QAction>
@@ -22,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
+#include <memory>
 
 namespace orbis
 {
@@ -57,17 +56,10 @@ class PostgresWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("ORBIS_TEST_PG");
-        if (!base || !*base)
-            GTEST_SKIP() << "ORBIS_TEST_PG is not set: no PostgreSQL server for this test "
-                            "(eval \"$(scripts/pg-cluster.sh start)\" starts one)";
-        FBase = base;
-        FSchema = "orbis_window_" + std::to_string(getpid());
-        TPgConnection admin(FBase);
-        admin.Exec("DROP SCHEMA IF EXISTS " + QuoteIdentifier(FSchema) + " CASCADE");
-        admin.Exec("CREATE SCHEMA " + QuoteIdentifier(FSchema));
-        Address = FBase + (FBase.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
-                  FSchema + "%2Cpublic";
+        Schema = std::make_unique<test::TPgTestSchema>("orbis_window");
+        if (Schema->Address().empty())
+            GTEST_SKIP() << test::TPgTestSchema::SkipReason;
+        Address = Schema->Address();
         setenv("XDG_CONFIG_HOME", Dir.File("config").c_str(), 1);
         setenv("ORBIS_REGISTRY", Dir.File("registry.reg").c_str(), 1);
     }
@@ -76,17 +68,6 @@ protected:
     {
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("ORBIS_REGISTRY");
-        if (FSchema.empty())
-            return;
-        try
-        {
-            TPgConnection admin(FBase);
-            admin.Exec("DROP SCHEMA IF EXISTS " + QuoteIdentifier(FSchema) + " CASCADE");
-        }
-        catch (const std::exception&)
-        {
-            // The cluster is thrown away at the end anyway.
-        }
     }
 
     /// A grid of square parcels, every seventh with a hole, named by their number, with an area
@@ -116,11 +97,8 @@ protected:
     }
 
     test::TTempDir Dir;
+    std::unique_ptr<test::TPgTestSchema> Schema;
     std::string Address;
-
-private:
-    std::string FBase;
-    std::string FSchema;
 };
 
 TEST_F(PostgresWindowTest, TheWindowShowsTheServerDatabaseAsItShowsTheSameImportInAFile)

@@ -3,7 +3,9 @@
 #include "host/storage/MapRecords.h"
 #include "host/storage/SqliteDatabase.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <string_view>
 
 namespace orbis
@@ -21,6 +23,22 @@ constexpr const char* PartWkb =
     "ELSE '\\x0102000000'::bytea || set_byte(set_byte(set_byte(set_byte('\\x00000000'::bytea, "
     "0, (p.vertex_count & 255)::int), 1, ((p.vertex_count >> 8) & 255)::int), "
     "2, ((p.vertex_count >> 16) & 255)::int), 3, ((p.vertex_count >> 24) & 255)::int) || p.coords END";
+
+/// Each object's geometry as (object, geom) rows, of the parts aFilter picks: aFilter follows
+/// "FROM orbis_parts p" and ends in a condition joined by AND (or in WHERE); ?1 is the SRID.
+std::string GeometriesSql(const std::string& aFilter)
+{
+    return "SELECT q.object, ST_SetSRID("
+           "CASE WHEN bool_and(q.vertex_count = 1) THEN CASE WHEN count(*) = 1 THEN (array_agg(q.part))[1] "
+           "ELSE ST_Multi(ST_Collect(q.part)) END "
+           "WHEN bool_or(q.closed <> 0) THEN ST_Multi(ST_BuildArea(ST_Collect(q.part))) "
+           "ELSE ST_Multi(ST_Collect(q.part)) END, ?1) AS geom "
+           "FROM (SELECT w.object, w.closed, w.vertex_count, CASE WHEN w.closed <> 0 AND w.vertex_count > 1 "
+           "AND NOT ST_IsClosed(w.raw) THEN ST_AddPoint(w.raw, ST_StartPoint(w.raw)) ELSE w.raw END AS part "
+           "FROM (SELECT p.object, p.shape, p.idx, p.closed, p.vertex_count, ST_GeomFromWKB(" +
+           std::string(PartWkb) + ") AS raw FROM orbis_parts p" + aFilter +
+           " p.vertex_count > 0) w ORDER BY w.object, w.shape, w.idx) q GROUP BY q.object";
+}
 
 bool IsDigits(std::string_view aText)
 {
@@ -130,21 +148,10 @@ bool PgPublishGeometry(TSqlConnection& aSql, const std::string& aTable, int aSri
                   std::to_string(srid) + ")");
     }
 
-    aSql.Prepare(
-            "UPDATE " + quoted + " AS t SET " + column +
-            " = g.geom FROM (SELECT q.object, ST_SetSRID("
-            "CASE WHEN bool_and(q.vertex_count = 1) THEN CASE WHEN count(*) = 1 THEN (array_agg(q.part))[1] "
-            "ELSE ST_Multi(ST_Collect(q.part)) END "
-            "WHEN bool_or(q.closed <> 0) THEN ST_Multi(ST_BuildArea(ST_Collect(q.part))) "
-            "ELSE ST_Multi(ST_Collect(q.part)) END, ?1) AS geom "
-            "FROM (SELECT w.object, w.closed, w.vertex_count, CASE WHEN w.closed <> 0 AND w.vertex_count > 1 "
-            "AND NOT ST_IsClosed(w.raw) THEN ST_AddPoint(w.raw, ST_StartPoint(w.raw)) ELSE w.raw END AS part "
-            "FROM (SELECT p.object, p.shape, p.idx, p.closed, p.vertex_count, ST_GeomFromWKB(" +
-            std::string(PartWkb) + ") AS raw FROM orbis_parts p JOIN " + quoted + " r ON r." +
-            QuoteIdentifier(DbLinkColumn) + " = p.object WHERE r." + column +
-            " IS NULL AND p.vertex_count > 0) w ORDER BY w.object, w.shape, w.idx) q GROUP BY q.object) g "
-            "WHERE t." +
-            QuoteIdentifier(DbLinkColumn) + " = g.object")
+    aSql.Prepare("UPDATE " + quoted + " AS t SET " + column + " = g.geom FROM (" +
+                 GeometriesSql(" JOIN " + quoted + " r ON r." + QuoteIdentifier(DbLinkColumn) +
+                               " = p.object WHERE r." + column + " IS NULL AND") +
+                 ") g WHERE t." + QuoteIdentifier(DbLinkColumn) + " = g.object")
         .BindInt64(1, srid)
         .Execute();
 
@@ -164,6 +171,56 @@ bool PgPublishGeometry(TSqlConnection& aSql, const std::string& aTable, int aSri
     transaction.Commit();
     aSql.Exec("ANALYZE " + quoted);
     return true;
+}
+
+void PgRefreshGeometry(TSqlConnection& aSql, const std::string& aTable, const std::vector<std::int64_t>& anObjects)
+{
+    if (anObjects.empty())
+        return;
+    // Only a table that was made a layer has the column, and then the database has PostGIS: asked
+    // first without PostGIS's functions, as a failing statement would take the batch with it.
+    auto& layer = aSql.Prepare("SELECT a.atttypmod FROM pg_catalog.pg_class c JOIN pg_catalog.pg_attribute a ON "
+                               "a.attrelid = c.oid WHERE c.relname = ?1 AND c.relnamespace = "
+                               "pg_catalog.current_schema()::regnamespace AND a.attname = ?2 AND NOT a.attisdropped");
+    layer.BindText(1, aTable).BindText(2, PgGeometryColumn);
+    const bool published = layer.Step();
+    const std::int64_t typmod = published ? layer.Int64(0) : 0;
+    layer.Reset();
+    if (!published)
+        return;
+    auto& kind = aSql.Prepare("SELECT postgis_typmod_srid(?1::integer), upper(postgis_typmod_type(?1::integer))");
+    kind.BindInt64(1, typmod);
+    const bool known = kind.Step();
+    const std::int64_t srid = known ? kind.Int64(0) : 0;
+    const std::string type = known ? kind.Text(1) : std::string("GEOMETRY");
+    kind.Reset();
+    std::string numbers = "{";
+    for (const std::int64_t number : anObjects)
+        numbers += (numbers.size() > 1 ? "," : "") + std::to_string(number);
+    numbers += "}";
+    const std::string quoted = QuoteIdentifier(aTable);
+    const std::string column = QuoteIdentifier(PgGeometryColumn);
+    const std::string link = QuoteIdentifier(DbLinkColumn);
+    const std::string geometries = GeometriesSql(" WHERE p.object = ANY(?2::bigint[]) AND");
+    if (type != "GEOMETRY")
+    {
+        // A column typed for the import's one type takes an edited object of another type only
+        // once it is loosened to any geometry.
+        auto& other = aSql.Prepare("SELECT count(*) FROM (" + geometries + ") g WHERE GeometryType(g.geom) <> ?3");
+        other.BindInt64(1, srid).BindText(2, numbers).BindText(3, type);
+        const bool loosen = other.Step() && other.Int64(0) != 0;
+        other.Reset();
+        if (loosen)
+            aSql.Exec("ALTER TABLE " + quoted + " ALTER COLUMN " + column + " TYPE geometry(Geometry, " +
+                      std::to_string(srid) + ")");
+    }
+    // Rows written again came back without a geometry; a row whose object lost its parts keeps none.
+    aSql.Prepare("UPDATE " + quoted + " AS t SET " + column + " = g.geom FROM (SELECT o.object, x.geom FROM "
+                 "unnest(?2::bigint[]) AS o(object) LEFT JOIN (" + geometries + ") x ON x.object = o.object) g "
+                 "WHERE t." + link + " = g.object")
+        .BindInt64(1, srid)
+        .BindText(2, numbers)
+        .Execute();
 }
 
 } // namespace orbis

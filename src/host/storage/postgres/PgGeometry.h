@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orbis
 {
@@ -24,5 +26,12 @@ int SridOfCoordinateSystem(const std::string& aName);
 /// unknown system); an existing column keeps its own. Returns false, changing nothing, when the
 /// database has no PostGIS or the table does not exist; a failing statement raises ESqlError.
 bool PgPublishGeometry(TSqlConnection& aSql, const std::string& aTable, int aSrid);
+
+/// Draws the geometry of the rows of anObjects in a table made a layer by PgPublishGeometry again
+/// from their objects' parts, inside the caller's transaction: called when the objects are written
+/// again, so no row keeps the geometry of an object as it was (a row of an object without parts
+/// gets none). A column typed for one kind of geometry is loosened when an object now has another.
+/// Nothing happens to a table that has no geometry column.
+void PgRefreshGeometry(TSqlConnection& aSql, const std::string& aTable, const std::vector<std::int64_t>& anObjects);
 
 } // namespace orbis

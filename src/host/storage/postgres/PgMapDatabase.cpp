@@ -6,7 +6,11 @@
 #include "host/storage/HostError.h"
 #include "host/storage/HostMessages.h"
 #include "host/storage/postgres/PgConnection.h"
+#include "host/storage/postgres/PgGeometry.h"
 #include "host/storage/postgres/PgMessages.h"
+
+#include <map>
+#include <set>
 
 namespace orbis
 {
@@ -88,6 +92,23 @@ std::unique_ptr<TMapDatabase> TMapDatabase::OpenPostgres(const std::string& anAd
         throw EHostError(FormatMessage(HostMessages::DatabaseNotOpened, {anAddress, e.what()}));
     }
     return db;
+}
+
+void TMapDatabase::RefreshPublishedGeometry()
+{
+    // An object written again gets its rows back without a geometry: the layers that other
+    // programs read would lose it.
+    std::map<std::int64_t, std::vector<std::int64_t>> objectsOfLayer;
+    for (const auto& object : FBatch)
+        if (!object->Deleted)
+            objectsOfLayer[object->Layer].push_back(object->Number);
+    for (const auto& [layer, objects] : objectsOfLayer)
+    {
+        std::set<std::string> done;
+        for (const TSemTableRecord* semTable : SemTablesOfLayer(layer))
+            if (semTable->Storage && semTable->Storage->Exists && done.insert(semTable->Storage->Name).second)
+                PgRefreshGeometry(FSql, semTable->Storage->Name, objects);
+    }
 }
 
 } // namespace orbis
