@@ -197,3 +197,73 @@ TEST(SpatialIndexBulkTest, PackedTreeIsSoundAndFindsWhatAScanFinds)
 
 } // namespace
 } // namespace orbis
+
+namespace orbis
+{
+namespace
+{
+
+// The bulk build walks the shapes beside the parts instead of joining them; what it indexes must
+// still be exactly what the join gives, whatever order the rows are in.
+TEST(SpatialIndexBulkTest, StylesComeFromEachPartsOwnShapeInAnyRowOrder)
+{
+    test::TTempDir dir;
+    const auto db = TMapDatabase::Open(dir.File("map.sqlite"), TOpenMode::omCreateIfMissing);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const double x = i % 100, y = i / 100;
+        const TStyleRecord& style = db->Styles().at(static_cast<std::size_t>(i % 3));
+        const std::shared_ptr<TObjectData> object = db->AddObject(style.Layer);
+        // Every seventh object has a second shape of two parts, given another style below.
+        for (int shape = 0; shape < (i % 7 == 0 ? 2 : 1); ++shape)
+        {
+            db->InsertShape(*object, -1, FormatLocalId(style.Number));
+            for (int p = 0; p < shape + 1; ++p)
+            {
+                auto part = std::make_unique<TPartData>();
+                part->Coords = shape == 0 ? std::vector<double>{x, y} : std::vector<double>{x + p, y, x + p + 0.5, y + 0.5};
+                object->Shapes.back()->Parts.push_back(std::move(part));
+            }
+        }
+    }
+    // Coordinates beyond single precision become infinite boxes, which sort like any other.
+    AddFixtureObject(*db, 0, {{false, {1e300, -1e300}}});
+    db->CommitChanges();
+    TSqliteDatabase& sql = db->Sql();
+    // Early objects written again come last in rowid order; shapes without parts lie between;
+    // parts whose shape is gone are not indexed.
+    sql.Exec("CREATE TEMP TABLE moved AS SELECT object, shape, idx, closed, vertex_count, coords, convexity "
+             "FROM orbis_parts WHERE object IN (SELECT num FROM orbis_objects ORDER BY num LIMIT 200 OFFSET 50) "
+             "ORDER BY rowid;"
+             "DELETE FROM orbis_parts WHERE object IN (SELECT object FROM moved);"
+             "INSERT INTO orbis_parts(object, shape, idx, closed, vertex_count, coords, convexity) "
+             "SELECT * FROM moved ORDER BY rowid;"
+             "INSERT INTO orbis_shapes(object, idx, style) SELECT num, 9, 1 FROM orbis_objects WHERE num % 5 = 0;"
+             "UPDATE orbis_shapes SET style = style + 1000 WHERE idx = 1;"
+             "DELETE FROM orbis_shapes WHERE (object, idx) IN (SELECT object, idx FROM orbis_shapes "
+             "WHERE object % 11 = 0 AND idx = 0);");
+    std::map<std::int64_t, std::int64_t> expected; // part rowid -> its shape's style
+    TSqliteStatement join(sql.Handle(), "SELECT p.rowid, s.style FROM orbis_parts p JOIN orbis_shapes s "
+                                        "ON s.object = p.object AND s.idx = p.shape");
+    while (join.Step())
+        expected[join.Int64(0)] = join.Int64(1);
+    ASSERT_GT(expected.size(), 3000u);
+
+    EXPECT_EQ(SpatialIndex::Update(sql), static_cast<std::int64_t>(expected.size()));
+    TSqliteStatement check(sql.Handle(), "SELECT rtreecheck('orbis_part_index')");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ(check.Text(0), "ok");
+    std::map<std::int64_t, std::int64_t> indexed;
+    constexpr double Huge = std::numeric_limits<double>::max();
+    SpatialIndex::Query(sql, -Huge, -Huge, Huge, Huge,
+                        [&](const TIndexedPart& aPart)
+                        {
+                            indexed[aPart.Id] = aPart.Style;
+                            return true;
+                        });
+    EXPECT_EQ(indexed, expected);
+    EXPECT_EQ(ObjectsIn(sql, 1e299, -Huge, Huge, -1e299).size(), 1u);
+}
+
+} // namespace
+} // namespace orbis

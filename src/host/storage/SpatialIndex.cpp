@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,108 @@ bool ReadTailRow(TSqlStatement& aRows, TIndexedPart& aPart)
     aPart.Kind = KindOf(aRows.Int64(4) != 0, aRows.Int64(5));
     aPart.Coords = aRows.Blob(6);
     return BoxOfCoords(aPart.Coords, aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
+}
+
+/// The parts past the watermark without their shapes' styles, which TShapeStyles finds beside them.
+constexpr const char* PartsSql = "SELECT rowid, object, shape, closed, vertex_count, coords FROM orbis_parts "
+                                 "WHERE rowid > ?1 ORDER BY rowid";
+
+/// The style of each part's shape for a pass over the parts in rowid order. Parts are written
+/// object by object, so the shapes' key order mostly follows the parts' rowids: one walk along the
+/// shapes beside the parts replaces a lookup per part, which was a third of building the index of
+/// a million points. A part out of that order (an object written again later) seeks the walk
+/// to its shape, and the walk goes on from there.
+class TShapeStyles
+{
+public:
+    explicit TShapeStyles(TSqliteDatabase& aDb)
+        : FShapes(aDb.Handle(), "SELECT object, idx, style FROM orbis_shapes WHERE (object, idx) >= (?1, ?2) "
+                                "ORDER BY object, idx")
+    {
+    }
+
+    /// The style of shape aShape of anObject; nothing when the shape is gone.
+    std::optional<std::int64_t> StyleOf(std::int64_t anObject, std::int64_t aShape)
+    {
+        const std::pair<std::int64_t, std::int64_t> wanted{anObject, aShape};
+        // A few steps forward cover the shapes that have no parts; farther on, a seek is cheaper.
+        for (int step = 0; FValid && FKey < wanted && step < 4; ++step)
+            Next();
+        if (!FValid || FKey != wanted)
+            Seek(wanted);
+        if (FValid && FKey == wanted)
+            return FStyle;
+        return std::nullopt;
+    }
+
+private:
+    void Next()
+    {
+        FValid = FShapes.Step();
+        if (FValid)
+        {
+            FKey = {FShapes.Int64(0), FShapes.Int64(1)};
+            FStyle = FShapes.Int64(2);
+        }
+    }
+    void Seek(const std::pair<std::int64_t, std::int64_t>& aKey)
+    {
+        FShapes.Reset();
+        FShapes.BindInt64(1, aKey.first).BindInt64(2, aKey.second);
+        Next();
+    }
+
+    TSqliteStatement FShapes;
+    bool FValid = false;
+    std::pair<std::int64_t, std::int64_t> FKey{0, 0};
+    std::int64_t FStyle = 0;
+};
+
+/// Sorts aEntries[aBegin, anEnd) by a 32-bit key of each entry: a radix sort of the keys, then one
+/// move of each entry into its place. It is several times faster than a comparison sort on the
+/// million boxes of a large import, and any key bits order, a NaN's too.
+template <typename TKeyOf>
+void SortByKey(std::vector<TEntry>& aEntries, std::size_t aBegin, std::size_t anEnd, TKeyOf aKeyOf,
+               std::vector<std::uint32_t>* anOrigins)
+{
+    const std::size_t count = anEnd - aBegin;
+    if (count < 2)
+        return;
+    std::vector<std::uint64_t> keyed(count), spare(count); // key << 32 | position in the range
+    for (std::size_t i = 0; i < count; ++i)
+        keyed[i] = std::uint64_t{aKeyOf(aEntries[aBegin + i])} << 32 | i;
+    for (int shift = 32; shift < 64; shift += 8)
+    {
+        std::size_t starts[257] = {};
+        for (const std::uint64_t item : keyed)
+            ++starts[((item >> shift) & 0xFF) + 1];
+        for (int digit = 0; digit < 256; ++digit)
+            starts[digit + 1] += starts[digit];
+        for (const std::uint64_t item : keyed)
+            spare[starts[(item >> shift) & 0xFF]++] = item;
+        keyed.swap(spare);
+    }
+    std::vector<TEntry> sorted(count);
+    std::vector<std::uint32_t> origins;
+    if (anOrigins)
+        origins.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::size_t from = aBegin + static_cast<std::uint32_t>(keyed[i]);
+        sorted[i] = aEntries[from];
+        if (anOrigins)
+            origins[i] = (*anOrigins)[from];
+    }
+    std::copy(sorted.begin(), sorted.end(), aEntries.begin() + static_cast<std::ptrdiff_t>(aBegin));
+    if (anOrigins)
+        std::copy(origins.begin(), origins.end(), anOrigins->begin() + static_cast<std::ptrdiff_t>(aBegin));
+}
+
+/// A float's bits turned so that unsigned order is the float's order.
+std::uint32_t OrderedBits(float aValue)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(aValue);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
 /// The style runs from aFrom on are about to be written again: what lies past it goes.
@@ -191,6 +294,19 @@ void WritePackedTree(TSqliteDatabase& aDb, std::vector<TEntry>& aEntries)
 
     std::vector<std::uint8_t> blob(nodeSize);
     std::int64_t nextNode = 2;
+    // The leaves' rows go into the rowid table in rowid order. The parts come in that order, so
+    // each leaf cell's place in it is carried through the packing and the rows are put back in
+    // order by position instead of sorted again.
+    const bool inRowidOrder = std::is_sorted(aEntries.begin(), aEntries.end(),
+                                             [](const TEntry& a, const TEntry& b) { return a.Id < b.Id; });
+    std::vector<std::uint32_t> leafOrigins;
+    if (inRowidOrder)
+    {
+        leafOrigins.resize(aEntries.size());
+        leafRows.resize(aEntries.size());
+        for (std::size_t i = 0; i < leafOrigins.size(); ++i)
+            leafOrigins[i] = static_cast<std::uint32_t>(i);
+    }
     std::vector<TEntry> level = std::move(aEntries);
     int depth = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> parents; // child node -> its cells' node, written later
@@ -201,17 +317,15 @@ void WritePackedTree(TSqliteDatabase& aDb, std::vector<TEntry>& aEntries)
         const bool root = nodes <= 1;
         const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(nodes))));
         const std::size_t perSlice = slices * capacity;
-        auto centerX = [](const TEntry& e) { return static_cast<double>(e.X1) + e.X2; };
-        auto centerY = [](const TEntry& e) { return static_cast<double>(e.Y1) + e.Y2; };
+        // Twice the centre, in single precision: plenty to tell neighbours apart for packing.
+        auto centerX = [](const TEntry& e) { return OrderedBits(static_cast<float>(static_cast<double>(e.X1) + e.X2)); };
+        auto centerY = [](const TEntry& e) { return OrderedBits(static_cast<float>(static_cast<double>(e.Y1) + e.Y2)); };
+        std::vector<std::uint32_t>* origins = depth == 0 && inRowidOrder ? &leafOrigins : nullptr;
         if (!root)
         {
-            std::sort(level.begin(), level.end(), [&](const TEntry& a, const TEntry& b) { return centerX(a) < centerX(b); });
+            SortByKey(level, 0, level.size(), centerX, origins);
             for (std::size_t from = 0; from < level.size(); from += perSlice)
-            {
-                const auto begin = level.begin() + static_cast<std::ptrdiff_t>(from);
-                const auto end = level.begin() + static_cast<std::ptrdiff_t>(std::min(level.size(), from + perSlice));
-                std::sort(begin, end, [&](const TEntry& a, const TEntry& b) { return centerY(a) < centerY(b); });
-            }
+                SortByKey(level, from, std::min(level.size(), from + perSlice), centerY, origins);
         }
         std::vector<TEntry> upper;
         upper.reserve(nodes);
@@ -236,7 +350,9 @@ void WritePackedTree(TSqliteDatabase& aDb, std::vector<TEntry>& aEntries)
                 box.X2 = std::max(box.X2, cell.X2);
                 box.Y1 = std::min(box.Y1, cell.Y1);
                 box.Y2 = std::max(box.Y2, cell.Y2);
-                if (depth == 0)
+                if (depth == 0 && inRowidOrder)
+                    leafRows[leafOrigins[from + i]] = {cell.Id, node};
+                else if (depth == 0)
                     leafRows.emplace_back(cell.Id, node);
                 else
                     parents.emplace_back(cell.Id, node);
@@ -252,7 +368,8 @@ void WritePackedTree(TSqliteDatabase& aDb, std::vector<TEntry>& aEntries)
         ++depth;
     }
     // In rowid order each row is appended at the end of the table instead of sought in it.
-    std::sort(leafRows.begin(), leafRows.end());
+    if (!inRowidOrder)
+        std::sort(leafRows.begin(), leafRows.end());
     flushRows(true);
     std::sort(parents.begin(), parents.end());
     for (const auto& [child, parent] : parents)
@@ -266,18 +383,20 @@ std::int64_t RebuildAll(TSqliteDatabase& aDb)
     CreateTables(aDb);
     std::vector<TEntry> entries;
     TRunWriter runs(aDb);
-    TSqliteStatement rows(aDb.Handle(), TailSql);
+    TSqliteStatement rows(aDb.Handle(), PartsSql);
     rows.BindInt64(1, 0);
-    TIndexedPart part;
+    TShapeStyles styles(aDb);
     std::int64_t last = 0;
     while (rows.Step())
     {
         last = rows.Int64(0);
-        if (!ReadTailRow(rows, part))
+        const std::optional<std::int64_t> style = styles.StyleOf(rows.Int64(1), rows.Int64(2));
+        double x1, y1, x2, y2;
+        if (!style || !BoxOfCoords(rows.Blob(5), x1, y1, x2, y2))
             continue;
-        entries.push_back({part.Id * 4 + static_cast<std::int64_t>(part.Kind), Down(part.X1), Up(part.X2),
-                           Down(part.Y1), Up(part.Y2)});
-        runs.Add(part.Id, part.Style);
+        const TPartKind kind = KindOf(rows.Int64(3) != 0, rows.Int64(4));
+        entries.push_back({last * 4 + static_cast<std::int64_t>(kind), Down(x1), Up(x2), Down(y1), Up(y2)});
+        runs.Add(last, *style);
     }
     rows.Reset();
     runs.Flush();
