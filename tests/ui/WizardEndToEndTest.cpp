@@ -7,6 +7,7 @@
 #include "host/cli/DumpWriter.h"
 #include "host/gui/HostMainWindow.h"
 #include "host/gui/MapView.h"
+#include "../host/PgTestSchema.h"
 
 #include "dbf/DbfWriter.h"
 #include "shape/ShapefileWriter.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -420,6 +422,85 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuStopAndScreenshots)
                                     "Импортировано объектов: 500"}));
     EXPECT_EQ(window.MapView()->ObjectCount(), 503);
     EXPECT_EQ(db.FindArea(territory)->X2, 15011);
+}
+
+TEST_F(WizardEndToEndTest, ImportFromTheHostMenuIntoAServerDatabase)
+{
+    test::TPgTestSchema schema("orbis_wizard");
+    if (schema.Address().empty())
+        GTEST_SKIP() << test::TPgTestSchema::SkipReason;
+    THostMainWindow window(schema.Address());
+    window.LoadAddons();
+    ASSERT_TRUE(window.AddonErrors().isEmpty()) << window.AddonErrors().join("; ").toStdString();
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TMapDatabase& db = window.Host().MapDb();
+    db.UpdateArea(db.Project().Area, 0, 0, 1, 1);
+
+    const std::string shp = WriteParcels(Folder, "parcels", 4, true);
+    QString finalBox;
+    TScript script({
+        {"wizard", IsWizard,
+         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "BrowseBtn")->click(); }); }},
+        {"file dialog", [](QWidget* m) { return qobject_cast<QFileDialog*>(m) != nullptr; },
+         [&shp](QWidget* aDialog)
+         {
+             aDialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(shp));
+             QMetaObject::invokeMethod(aDialog, "accept", Qt::QueuedConnection);
+         }},
+        {"next", [](QWidget* m) { return IsWizard(m) && !LabelText(m, "FeatureCountLabel").isEmpty(); },
+         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "NextBtn")->click(); }); }},
+        {"territory question", [](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+         [](QWidget* aBox) { static_cast<QMessageBox*>(aBox)->button(QMessageBox::Yes)->click(); }},
+        {"style", [](QWidget* m) { return IsWizard(m) && WizardPage(m) == 1; },
+         [](QWidget* aWizard)
+         { TScript::Later([aWizard] { Button(aWizard, "SelectStyleButton")->click(); }); }},
+        {"style picker", [](QWidget* m) { return m->objectName() == "ProjectTreeForm"; },
+         [](QWidget* aPicker)
+         {
+             auto* tree = aPicker->findChild<QTreeWidget*>("ProjectTree");
+             tree->setCurrentItem(
+                 tree->findItems(QString::fromUtf8("Полигоны"), Qt::MatchRecursive).value(0));
+             Button(aPicker, "OkButton")->click();
+         }},
+        {"run", [](QWidget* m) { return IsWizard(m) && WizardPage(m) == 1; },
+         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "NextBtn")->click(); }); }},
+        {"finished box", [](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+         [&](QWidget* aBox)
+         {
+             finalBox = static_cast<QMessageBox*>(aBox)->text();
+             static_cast<QMessageBox*>(aBox)->button(QMessageBox::Ok)->click();
+         }},
+        {"close", Finished,
+         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "CloseBtn")->click(); }); }},
+    });
+    window.MacroAction("ImportShape")->trigger();
+    ASSERT_EQ(script.Pending(), "");
+    EXPECT_EQ(finalBox, QString::fromUtf8("Импорт завершен"));
+
+    // The server holds the three objects, and their table is a PostGIS layer as after `orbis import`.
+    EXPECT_EQ(window.MapView()->ObjectCount(), 3);
+    TSqlStatement& layer = db.Connection().Prepare(
+        "SELECT count(*) || ' ' || count(orbis_geometry) || ' ' || ST_Extent(orbis_geometry)::text FROM parcels");
+    ASSERT_TRUE(layer.Step());
+    EXPECT_EQ(layer.Text(0), "3 3 BOX(10 10,48 20)");
+    layer.Reset();
+    const QList<QTreeWidgetItem*> tables = window.TreeItems("table");
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables.first()->data(0, Qt::UserRole).toString(), "parcels");
+
+    // The window draws them from the server: the first parcel is filled, the failed second is not.
+    TMapView& view = *window.MapView();
+    view.ZoomToWorld(QRectF(0, 0, 60, 30));
+    QElapsedTimer timer;
+    timer.start();
+    while (!view.PictureIsCurrent() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(view.PictureIsCurrent());
+    auto pixel = [&](double aX, double aY) { return view.Picture().pixel(view.Viewport().ToScreen(aX, aY).toPoint()); };
+    EXPECT_NE(pixel(14, 15), pixel(24, 15)) << "parcel 1 drawn, parcel 2 not imported";
+    EXPECT_EQ(pixel(14, 15), pixel(44, 15));
 }
 
 } // namespace
