@@ -47,7 +47,7 @@ public:
 private:
     void LoadKeys(const std::string& anOrderBy);
     const std::vector<QVariant>& Row(int aRow) const;
-    /// The statement that reads the rows of aKeys keys from aFirst on (a key bound to each of ?1...).
+    /// The statement that reads the rows of aKeys keys, one bound to each of ?1, ?2...
     std::string PageSql(std::size_t aKeys) const;
 
     TSqlConnection& FDb;

@@ -207,6 +207,28 @@ TEST_F(PostgresWindowTest, TheWindowShowsTheServerDatabaseAsItShowsTheSameImport
     server.TableView()->selectRow(300);
     EXPECT_EQ(serverView.Highlighted(), serverModel.ObjectOfRow(300));
     EXPECT_TRUE(PanelLines(server).contains("NAME=" + serverModel.data(serverModel.index(300, 1)).toString()));
+
+    // Another importer's commit is drawn without anything asked of the window.
+    serverView.SetViewport(QPointF(150, 100), 0.5);
+    ASSERT_TRUE(WaitForPicture(serverView));
+    const QPoint gap = serverView.Viewport().ToScreen(149, 79).toPoint();
+    const QRgb before = serverView.Picture().pixel(gap);
+    {
+        TShapefileWriter writer(Dir.File("wells.shp"), shtPoint, {{"NAME", 'C', 20, 0}});
+        writer.AddPoint(149, 79);
+        writer.AddRow({"well"});
+        writer.Close();
+    }
+    QProcess import;
+    import.start(ORBIS_EXE, {"import", QString::fromStdString(Dir.File("wells.shp")), "--db",
+                             QString::fromStdString(Address)});
+    ASSERT_TRUE(import.waitForFinished(60000));
+    ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+    QElapsedTimer waiting;
+    waiting.start();
+    while (serverView.Picture().pixel(gap) == before && waiting.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_NE(serverView.Picture().pixel(gap), before) << "the new point is not drawn";
 }
 
 } // namespace
