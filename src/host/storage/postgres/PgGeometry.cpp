@@ -201,7 +201,9 @@ void PgRefreshGeometry(TSqlConnection& aSql, const std::string& aTable, const st
     const std::string quoted = QuoteIdentifier(aTable);
     const std::string column = QuoteIdentifier(PgGeometryColumn);
     const std::string link = QuoteIdentifier(DbLinkColumn);
-    const std::string geometries = GeometriesSql(" WHERE p.object = ANY(?2::bigint[]) AND");
+    // Only the objects with a row here: a layer's other tables hold none of a new import's objects.
+    const std::string geometries = GeometriesSql(" JOIN " + quoted + " r ON r." + link +
+                                                 " = p.object WHERE p.object = ANY(?2::bigint[]) AND");
     if (type != "GEOMETRY")
     {
         // A column typed for the import's one type takes an edited object of another type only

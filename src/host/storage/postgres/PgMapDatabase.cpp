@@ -10,7 +10,8 @@
 #include "host/storage/postgres/PgMessages.h"
 
 #include <map>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace orbis
 {
@@ -97,18 +98,16 @@ std::unique_ptr<TMapDatabase> TMapDatabase::OpenPostgres(const std::string& anAd
 void TMapDatabase::RefreshPublishedGeometry()
 {
     // An object written again gets its rows back without a geometry: the layers that other
-    // programs read would lose it.
-    std::map<std::int64_t, std::vector<std::int64_t>> objectsOfLayer;
+    // programs read would lose it. Only the tables the objects have rows in are looked at, so an
+    // import's batches never touch the layer's earlier tables.
+    std::map<std::string, std::vector<std::int64_t>> objectsOfTable;
     for (const auto& object : FBatch)
         if (!object->Deleted)
-            objectsOfLayer[object->Layer].push_back(object->Number);
-    for (const auto& [layer, objects] : objectsOfLayer)
-    {
-        std::set<std::string> done;
-        for (const TSemTableRecord* semTable : SemTablesOfLayer(layer))
-            if (semTable->Storage && semTable->Storage->Exists && done.insert(semTable->Storage->Name).second)
-                PgRefreshGeometry(FSql, semTable->Storage->Name, objects);
-    }
+            for (const TRowValues& row : object->Rows)
+                if (row.Table)
+                    objectsOfTable[row.Table->Name].push_back(object->Number);
+    for (const auto& [table, objects] : objectsOfTable)
+        PgRefreshGeometry(FSql, table, objects);
 }
 
 } // namespace orbis
