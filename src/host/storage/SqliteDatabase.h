@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "host/storage/SqlConnection.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -119,6 +120,7 @@ public:
 private:
     std::string FFileName;
     sqlite3* FDb = nullptr;
+    std::chrono::steady_clock::time_point FBusySince; ///< when the current wait for a lock began
     std::unordered_map<std::string, std::unique_ptr<TSqliteStatement>> FStatements;
 };
 
