@@ -131,6 +131,14 @@ TSqliteStatement& TSqliteStatement::BindText(int anIndex, std::string_view aValu
     return *this;
 }
 
+TSqliteStatement& TSqliteStatement::BindPointer(int anIndex, void* aPointer, const char* aType)
+{
+    const int code = sqlite3_bind_pointer(FStatement, anIndex, aPointer, aType, nullptr);
+    if (code != SQLITE_OK)
+        Raise(code, "bind");
+    return *this;
+}
+
 TSqliteStatement& TSqliteStatement::BindBlob(int anIndex, std::span<const std::uint8_t> aValue,
                                              bool aTransient)
 {

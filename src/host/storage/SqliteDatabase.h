@@ -50,6 +50,8 @@ public:
     TSqliteStatement& BindText(int anIndex, std::string_view aValue, bool aTransient = true) override;
     TSqliteStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue,
                                bool aTransient = true) override;
+    /// A pointer for an extension that asks for this type by name (SQLite's pointer passing).
+    TSqliteStatement& BindPointer(int anIndex, void* aPointer, const char* aType);
 
     /// Runs one step: true when a row is available.
     bool Step() override;
