@@ -375,6 +375,35 @@ TEST(FileDigestTest, Sha256MatchesTheStandardVectors)
     }
 }
 
+// An import digests its large files while it reads them; the dBASE reader may meanwhile correct
+// a header in place, which must not change the digest the journal keeps.
+TEST(FileDigestTest, BackgroundDigestsSeeTheFilesAsTheyWereWhenStarted)
+{
+    test::TTempDir dir;
+    const std::string big = dir.File("big.dbf"), small = dir.File("small.cpg");
+    {
+        std::ofstream out(big, std::ios::binary);
+        for (int i = 0; i < 3 * 1024 * 1024; ++i)
+            out.put(static_cast<char>(i * 7 % 251));
+        std::ofstream(small, std::ios::binary) << "1251";
+    }
+    const TFileDigest bigBefore = DigestOfFile(big), smallBefore = DigestOfFile(small);
+    TBackgroundDigests digests({big, dir.File("missing.shx"), small});
+    {
+        std::fstream header(big, std::ios::binary | std::ios::in | std::ios::out);
+        header.write("\x03\xFF\xFF\xFF\xFF", 5);
+    }
+    const auto& results = digests.Wait();
+    ASSERT_EQ(results.size(), 3u);
+    ASSERT_TRUE(results[0] && results[2]);
+    EXPECT_FALSE(results[1]);
+    EXPECT_EQ(results[0]->Sha256, bigBefore.Sha256);
+    EXPECT_EQ(results[0]->Size, bigBefore.Size);
+    EXPECT_EQ(results[2]->Sha256, smallBefore.Sha256);
+    EXPECT_TRUE(digests.Ready());
+    EXPECT_NE(DigestOfFile(big).Sha256, bigBefore.Sha256);
+}
+
 TEST(BatchSummaryTest, WorstStatusOrdersStoppedFailedIncompleteDone)
 {
     const auto outcomes = [](std::initializer_list<int> aStatuses)

@@ -5,11 +5,11 @@
 #include "host/cli/BatchSummary.h"
 #include "host/cli/Cli.h"
 #include "host/cli/ImportFiles.h"
+#include "host/cli/JournalFiles.h"
 #include "host/cli/ProcessIdentity.h"
 #include "host/cli/ProgressBar.h"
 #include "host/cli/StopSignals.h"
 #include "host/objects/HostApplication.h"
-#include "host/storage/FileDigest.h"
 #include "host/storage/ImportJournal.h"
 #include "host/storage/postgres/PgAddress.h"
 #include "host/storage/postgres/PgGeometry.h"
@@ -67,30 +67,6 @@ std::string UtcNow()
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return text;
-}
-
-/// The trio and the .cpg as they are before the import reads them (the reader may repair a
-/// header in place); files that cannot be read are left out: opening them reports why.
-std::vector<TJournalFile> JournalFiles(const std::string& aShapeFile)
-{
-    std::vector<TJournalFile> files;
-    for (const char* role : {"shp", "shx", "dbf", "cpg"})
-    {
-        const std::string name =
-            std::string(role) == "shp" ? aShapeFile : FindCompanionFile(aShapeFile, std::string(".") + role);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(name, error))
-            continue;
-        try
-        {
-            const TFileDigest digest = DigestOfFile(name);
-            files.push_back({role, std::filesystem::absolute(name, error).string(), digest.Size, digest.Sha256});
-        }
-        catch (const EError&)
-        {
-        }
-    }
-    return files;
 }
 
 /// The options every file shares, checked once before any file is touched.
@@ -218,7 +194,8 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
     } errorServiceReset;
 
     TJournalEntry entry;
-    entry.Files = JournalFiles(aFile);
+    // Before the session opens the files: the dBASE reader may correct a header in place.
+    TJournalFiles journalFiles(aFile);
     entry.Chain = anOptions.Transform;
     session.Open(aFile, TEncoding::enWindows1251, TOpenFaults::ofNamingFile);
     // A code page given on the command line is taken as it is; otherwise the advisor chooses (a
@@ -269,11 +246,20 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
         mapDb.EnableBatchWriter();
     TImportJournal journal(mapDb);
     // The same file imported again gets its own table and objects, as the wizard does; say so, so
-    // that a repeated run of a script is not a silent doubling.
-    if (!entry.Files.empty() && entry.Files.front().Role == "shp")
-        if (const std::int64_t earlier = journal.LatestImportOf(entry.Files.front().Sha256))
-            std::cerr << "Этот файл уже импортирован в базу (импорт " << earlier
-                      << "); объекты добавляются еще раз, отменить импорт: orbis remove-import\n";
+    // that a repeated run of a script is not a silent doubling. A large file is told about as soon
+    // as its digest is known, a moment into the import.
+    const auto earlierImport = [&]() -> std::string
+    {
+        if (!entry.Files.empty() && entry.Files.front().Role == "shp" && !entry.Files.front().Sha256.empty())
+            if (const std::int64_t earlier = journal.LatestImportOf(entry.Files.front().Sha256))
+                return "Этот файл уже импортирован в базу (импорт " + std::to_string(earlier) +
+                       "); объекты добавляются еще раз, отменить импорт: orbis remove-import";
+        return {};
+    };
+    entry.Files = journalFiles.Listed();
+    bool digestsSaved = journalFiles.Ready();
+    if (const std::string earlier = earlierImport(); !earlier.empty())
+        std::cerr << earlier << "\n";
     entry.Started = UtcNow();
     entry.Machine = MachineName();
     entry.Process = getpid();
@@ -288,8 +274,25 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
         ~THookReset() { Db.SetObjectAddedHook({}); }
     } hookReset{mapDb};
 
+    // The digests of a large set, once read: checked against earlier imports, then recorded.
+    const auto saveDigests = [&](TProgressBar* aProgress)
+    {
+        if (digestsSaved)
+            return;
+        digestsSaved = true;
+        entry.Files = journalFiles.Digested();
+        if (const std::string earlier = earlierImport(); !earlier.empty())
+        {
+            if (aProgress)
+                aProgress->Say(earlier);
+            else
+                std::cerr << earlier << "\n";
+        }
+        journal.SaveFiles(entry.Number, entry.Files);
+    };
     const auto finishEntry = [&](TJournalStatus aStatus)
     {
+        saveDigests(nullptr);
         entry.Status = aStatus;
         entry.Finished = UtcNow();
         entry.TableName = session.SemTableName();
@@ -319,7 +322,11 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
                             session.RequestStop();
                         progress.Update(session.ProcessedCount());
                         if (session.ProcessedCount() % JournalProgressRecords == 0)
+                        {
                             journal.SaveProgress(entry.Number, session.SemTableName(), objects.Ranges());
+                            if (!digestsSaved && journalFiles.Ready())
+                                saveDigests(&progress);
+                        }
                     });
         progress.Finish();
     }

@@ -23,6 +23,15 @@ void TProgressBar::Update(std::int64_t aCount)
     Draw(aCount);
 }
 
+void TProgressBar::Say(const std::string& aLine)
+{
+    if (FEnabled && FDrawn)
+        std::fputs("\r\x1b[K", FStream);
+    std::fputs((aLine + "\n").c_str(), FStream);
+    std::fflush(FStream);
+    FDrawn = false;
+}
+
 std::string ProgressText(std::int64_t aCount, std::int64_t aTotal, double aSeconds)
 {
     constexpr int Width = 30;

@@ -23,6 +23,8 @@ public:
     TProgressBar& operator=(const TProgressBar&) = delete;
 
     void Update(std::int64_t aCount);
+    /// Prints a line of its own; the bar is drawn again below it at the next update.
+    void Say(const std::string& aLine);
     /// Clears the line; later updates do nothing.
     void Finish();
 

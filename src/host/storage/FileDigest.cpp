@@ -1,5 +1,6 @@
 #include "host/storage/FileDigest.h"
 
+#include "base/Error.h"
 #include "platform/FileStream.h"
 
 #include <openssl/evp.h>
@@ -64,6 +65,91 @@ TFileDigest DigestOfFile(const std::string& aFileName)
     }
     digest.Sha256 = sha.HexDigest();
     return digest;
+}
+
+struct TBackgroundDigests::TPending
+{
+    std::unique_ptr<TFileStream> Stream;
+    TSha256 Sha;
+    std::int64_t Size = 0;
+    bool Failed = false;
+
+    /// Digests the next piece; false at the end of the file or after a failure.
+    bool Step(std::vector<std::uint8_t>& aBuffer)
+    {
+        try
+        {
+            const std::size_t got = Stream->Read(aBuffer.data(), aBuffer.size());
+            if (got == 0)
+                return false;
+            Sha.Add(aBuffer.data(), got);
+            Size += static_cast<std::int64_t>(got);
+            return true;
+        }
+        catch (const EError&)
+        {
+            Failed = true;
+            return false;
+        }
+    }
+};
+
+TBackgroundDigests::TBackgroundDigests(const std::vector<std::string>& aFileNames)
+    : FResults(aFileNames.size())
+{
+    // The first block holds every header byte a reader may correct.
+    std::vector<std::uint8_t> first(64 * 1024);
+    for (const std::string& name : aFileNames)
+    {
+        auto pending = std::make_unique<TPending>();
+        try
+        {
+            pending->Stream = std::make_unique<TFileStream>(name, TFileAccess::faRead);
+        }
+        catch (const EError&)
+        {
+            FPending.push_back(nullptr);
+            continue;
+        }
+        first.resize(64 * 1024);
+        pending->Step(first);
+        FPending.push_back(std::move(pending));
+    }
+    FThread = std::thread([this] { Digest(); });
+}
+
+TBackgroundDigests::~TBackgroundDigests()
+{
+    FStop.store(true, std::memory_order_relaxed);
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TBackgroundDigests::Digest()
+{
+    std::vector<std::uint8_t> buffer(1 << 20);
+    for (std::size_t i = 0; i < FPending.size(); ++i)
+    {
+        TPending* pending = FPending[i].get();
+        if (!pending)
+            continue;
+        while (!FStop.load(std::memory_order_relaxed) && pending->Step(buffer))
+        {
+        }
+        if (FStop.load(std::memory_order_relaxed))
+            return;
+        if (!pending->Failed)
+            FResults[i] = TFileDigest{pending->Size, pending->Sha.HexDigest()};
+        FPending[i].reset();
+    }
+    FReady.store(true, std::memory_order_release);
+}
+
+const std::vector<std::optional<TFileDigest>>& TBackgroundDigests::Wait()
+{
+    if (FThread.joinable())
+        FThread.join();
+    return FResults;
 }
 
 } // namespace orbis

@@ -82,19 +82,34 @@ std::int64_t TImportJournal::Begin(const TJournalEntry& anEntry)
     last.Step();
     const std::int64_t number = last.Int64(0);
     last.Reset();
+    InsertFiles(number, anEntry.Files);
+    transaction.Commit();
+    return number;
+}
+
+void TImportJournal::InsertFiles(std::int64_t aNumber, const std::vector<TJournalFile>& aFiles)
+{
     std::int64_t ord = 0;
-    for (const TJournalFile& file : anEntry.Files)
-        sql.Prepare("INSERT INTO orbis_import_files(import, ord, role, path, size, sha256) "
-                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
-            .BindInt64(1, number)
+    for (const TJournalFile& file : aFiles)
+        FDb.Connection()
+            .Prepare("INSERT INTO orbis_import_files(import, ord, role, path, size, sha256) "
+                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+            .BindInt64(1, aNumber)
             .BindInt64(2, ++ord)
             .BindText(3, file.Role)
             .BindText(4, file.Path)
             .BindInt64(5, file.Size)
             .BindText(6, file.Sha256)
             .Execute();
+}
+
+void TImportJournal::SaveFiles(std::int64_t aNumber, const std::vector<TJournalFile>& aFiles)
+{
+    TSqlConnection& sql = FDb.Connection();
+    TSqliteTransaction transaction(sql);
+    sql.Prepare("DELETE FROM orbis_import_files WHERE import = ?1").BindInt64(1, aNumber).Execute();
+    InsertFiles(aNumber, aFiles);
     transaction.Commit();
-    return number;
 }
 
 void TImportJournal::SaveProgress(std::int64_t aNumber, const std::string& aTableName,

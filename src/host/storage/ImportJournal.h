@@ -88,6 +88,9 @@ public:
                       const std::vector<std::pair<std::int64_t, std::int64_t>>& anObjects);
     /// Records the end: status, end time, counts, rate, log, table and objects.
     void Finish(const TJournalEntry& anEntry);
+    /// Replaces the import's files by these, once their digests are known (an import starts
+    /// before its large files are digested).
+    void SaveFiles(std::int64_t aNumber, const std::vector<TJournalFile>& aFiles);
 
     /// The latest import still in the journal whose main file had this SHA-256; 0 when none.
     std::int64_t LatestImportOf(const std::string& aSha256);
@@ -106,6 +109,7 @@ public:
 private:
     bool Exists();
     void CreateTables();
+    void InsertFiles(std::int64_t aNumber, const std::vector<TJournalFile>& aFiles);
 
     TMapDatabase& FDb;
 };

@@ -1,5 +1,6 @@
 #include "host/storage/SpatialIndex.h"
 
+#include "host/storage/IntegerPairsTable.h"
 #include "host/storage/SqliteDatabase.h"
 
 #include <sqlite3.h>
@@ -265,30 +266,7 @@ void WritePackedTree(TSqliteDatabase& aDb, std::vector<TEntry>& aEntries)
     aDb.Exec("DELETE FROM orbis_part_index_node; DELETE FROM orbis_part_index_rowid; "
              "DELETE FROM orbis_part_index_parent;");
     TSqliteStatement& putNode = aDb.Prepare("INSERT INTO orbis_part_index_node(nodeno, data) VALUES(?1, ?2)");
-    // Leaf rows go 64 to a statement: one statement per part was a good part of the build.
-    constexpr int RowsPerInsert = 64;
-    std::string manyRows = "INSERT INTO orbis_part_index_rowid(rowid, nodeno) VALUES";
-    for (int i = 0; i < RowsPerInsert; ++i)
-        manyRows += i ? ",(?,?)" : "(?,?)";
-    TSqliteStatement& putRows = aDb.Prepare(manyRows);
-    TSqliteStatement& putRow = aDb.Prepare("INSERT INTO orbis_part_index_rowid(rowid, nodeno) VALUES(?1, ?2)");
     std::vector<std::pair<std::int64_t, std::int64_t>> leafRows;
-    auto flushRows = [&](bool anAll) // anAll: the rows short of a whole statement as well
-    {
-        std::size_t done = 0;
-        for (; done + RowsPerInsert <= leafRows.size(); done += RowsPerInsert)
-        {
-            putRows.Reset();
-            for (int i = 0; i < RowsPerInsert; ++i)
-                putRows.BindInt64(2 * i + 1, leafRows[done + static_cast<std::size_t>(i)].first)
-                    .BindInt64(2 * i + 2, leafRows[done + static_cast<std::size_t>(i)].second);
-            putRows.Execute();
-        }
-        if (anAll)
-            for (; done < leafRows.size(); ++done)
-                putRow.Reset().BindInt64(1, leafRows[done].first).BindInt64(2, leafRows[done].second).Execute();
-        leafRows.erase(leafRows.begin(), leafRows.begin() + static_cast<std::ptrdiff_t>(done));
-    };
     TSqliteStatement& putParent =
         aDb.Prepare("INSERT INTO orbis_part_index_parent(nodeno, parentnode) VALUES(?1, ?2)");
 
@@ -367,10 +345,15 @@ void WritePackedTree(TSqliteDatabase& aDb, std::vector<TEntry>& aEntries)
         level = std::move(upper);
         ++depth;
     }
-    // In rowid order each row is appended at the end of the table instead of sought in it.
+    // In rowid order each row is appended at the end of the table instead of sought in it; the
+    // million rows of a large import are read by SQLite straight from memory.
     if (!inRowidOrder)
         std::sort(leafRows.begin(), leafRows.end());
-    flushRows(true);
+    RegisterIntegerPairs(aDb.Handle());
+    TSqliteStatement putRows(aDb.Handle(), "INSERT INTO orbis_part_index_rowid(rowid, nodeno) "
+                                           "SELECT first, second FROM orbis_integer_pairs(?1)");
+    BindIntegerPairs(putRows, 1, leafRows);
+    putRows.Execute();
     std::sort(parents.begin(), parents.end());
     for (const auto& [child, parent] : parents)
         putParent.Reset().BindInt64(1, child).BindInt64(2, parent).Execute();

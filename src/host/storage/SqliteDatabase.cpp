@@ -2,11 +2,30 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace orbis
 {
 
 namespace
 {
+
+/// Waits for another connection's lock by trying again every millisecond, up to the busy timeout.
+/// SQLite's own timeout sleeps up to 100 ms between tries, and a running import releases the
+/// lock only for the moment between two of its batches: a waiter sleeping that long kept missing
+/// it, and a busy machine could make it wait for the whole import.
+int RetryWhileBusy(void* aStart, int aTries)
+{
+    auto& start = *static_cast<std::chrono::steady_clock::time_point*>(aStart);
+    const auto now = std::chrono::steady_clock::now();
+    if (aTries == 0)
+        start = now;
+    if (now - start >= std::chrono::seconds(SqliteBusyTimeoutSeconds))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
 
 /// The lock stayed taken for the whole busy timeout: the text says which file and how long.
 std::string BusyText(sqlite3* aDb)
@@ -107,6 +126,14 @@ TSqliteStatement& TSqliteStatement::BindText(int anIndex, std::string_view aValu
 {
     const int code = sqlite3_bind_text64(FStatement, anIndex, aValue.data(), aValue.size(),
                                          aTransient ? SQLITE_TRANSIENT : SQLITE_STATIC, SQLITE_UTF8);
+    if (code != SQLITE_OK)
+        Raise(code, "bind");
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::BindPointer(int anIndex, void* aPointer, const char* aType)
+{
+    const int code = sqlite3_bind_pointer(FStatement, anIndex, aPointer, aType, nullptr);
     if (code != SQLITE_OK)
         Raise(code, "bind");
     return *this;
@@ -220,7 +247,7 @@ TSqliteDatabase::TSqliteDatabase(const std::string& aFileName, TSqliteAccess anA
     }
     sqlite3_extended_result_codes(FDb, 1);
     // Another process (a reader, a second import) may hold the lock for a moment.
-    sqlite3_busy_timeout(FDb, SqliteBusyTimeoutSeconds * 1000);
+    sqlite3_busy_handler(FDb, RetryWhileBusy, &FBusySince);
 }
 
 TSqliteDatabase::~TSqliteDatabase()

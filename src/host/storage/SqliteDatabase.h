@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "host/storage/SqlConnection.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -49,6 +50,8 @@ public:
     TSqliteStatement& BindText(int anIndex, std::string_view aValue, bool aTransient = true) override;
     TSqliteStatement& BindBlob(int anIndex, std::span<const std::uint8_t> aValue,
                                bool aTransient = true) override;
+    /// A pointer for an extension that asks for this type by name (SQLite's pointer passing).
+    TSqliteStatement& BindPointer(int anIndex, void* aPointer, const char* aType);
 
     /// Runs one step: true when a row is available.
     bool Step() override;
@@ -119,6 +122,7 @@ public:
 private:
     std::string FFileName;
     sqlite3* FDb = nullptr;
+    std::chrono::steady_clock::time_point FBusySince; ///< when the current wait for a lock began
     std::unordered_map<std::string, std::unique_ptr<TSqliteStatement>> FStatements;
 };
 
