@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -627,43 +628,136 @@ bool ExtentOfQuery(TSqlConnection& aDb, const std::function<bool(const TIndexedP
 
 } // namespace
 
+namespace
+{
+
+/// The cells of one R*Tree node as SQLite lays them out: a 2-byte depth (in the root), a 2-byte
+/// count, then cells of a big-endian 64-bit key and four big-endian floats x1, x2, y1, y2.
+class TNodeCells
+{
+public:
+    explicit TNodeCells(std::span<const std::uint8_t> aData) : FData(aData)
+    {
+        const std::size_t count = FData.size() >= 4 ? (std::size_t{FData[2]} << 8 | FData[3]) : 0;
+        FCount = 4 + count * CellSize <= FData.size() ? count : 0;
+    }
+    std::size_t Count() const { return FCount; }
+    int Depth() const { return FData.size() >= 2 ? FData[0] << 8 | FData[1] : 0; }
+    std::int64_t Key(std::size_t aCell) const { return static_cast<std::int64_t>(Bits(4 + aCell * CellSize, 8)); }
+    /// Coordinate 0..3 (x1, x2, y1, y2) of a cell.
+    double Coordinate(std::size_t aCell, int anIndex) const
+    {
+        const auto offset = 4 + aCell * CellSize + 8 + static_cast<std::size_t>(anIndex) * 4;
+        return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(Bits(offset, 4))));
+    }
+
+private:
+    static constexpr std::size_t CellSize = 8 + 4 * 4;
+    std::uint64_t Bits(std::size_t anOffset, int aBytes) const
+    {
+        std::uint64_t bits = 0;
+        for (int i = 0; i < aBytes; ++i)
+            bits = (bits << 8) | FData[anOffset + static_cast<std::size_t>(i)];
+        return bits;
+    }
+    std::span<const std::uint8_t> FData;
+    std::size_t FCount = 0;
+};
+
+/// Visits every indexed part up to anUpTo by reading the R*Tree's nodes level by level from the
+/// root: for a question about all parts, such as the extent of one style, decoding the cells here
+/// is several times faster than SQLite's R*Tree cursor handing them over a row at a time.
+void VisitIndexedParts(TSqliteDatabase& aDb, std::int64_t anUpTo, const std::function<void(const TIndexedPart&)>& aVisit)
+{
+    std::vector<TStyleRun> runs;
+    TSqliteStatement& readRuns = aDb.Prepare("SELECT first, last, style FROM orbis_part_styles ORDER BY first");
+    while (readRuns.Step())
+        runs.push_back({readRuns.Int64(0), readRuns.Int64(1), readRuns.Int64(2)});
+    readRuns.Reset();
+    TSqliteStatement& readNode = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = ?1");
+    std::vector<std::int64_t> level{1};
+    int depth = -1; // the root's, read with it
+    TIndexedPart part;
+    const TStyleRun* run = nullptr;
+    for (int height = 0; !level.empty(); ++height)
+    {
+        std::vector<std::int64_t> below;
+        for (const std::int64_t node : level)
+        {
+            readNode.Reset().BindInt64(1, node);
+            if (!readNode.Step())
+                continue;
+            const TNodeCells cells(readNode.Blob(0));
+            if (depth < 0)
+                depth = cells.Depth();
+            for (std::size_t i = 0; i < cells.Count(); ++i)
+            {
+                const std::int64_t key = cells.Key(i);
+                if (height < depth)
+                {
+                    below.push_back(key);
+                    continue;
+                }
+                part.Id = key >> 2;
+                if (part.Id > anUpTo)
+                    continue; // indexed again past a lowered watermark: read with the tail
+                part.Kind = static_cast<TPartKind>(key & 3);
+                if (!run || part.Id < run->First || part.Id > run->Last)
+                {
+                    const auto next = std::upper_bound(runs.begin(), runs.end(), part.Id,
+                                                       [](std::int64_t aId, const TStyleRun& r) { return aId < r.First; });
+                    run = next == runs.begin() ? nullptr : &*(next - 1);
+                }
+                part.Style = run ? run->Style : 0;
+                part.X1 = cells.Coordinate(i, 0);
+                part.X2 = cells.Coordinate(i, 1);
+                part.Y1 = cells.Coordinate(i, 2);
+                part.Y2 = cells.Coordinate(i, 3);
+                aVisit(part);
+            }
+        }
+        readNode.Reset();
+        if (height >= depth)
+            break;
+        level = std::move(below);
+    }
+}
+
+} // namespace
+
 bool Extent(TSqliteDatabase& aDb, const std::function<bool(const TIndexedPart&)>& aFilter, double& aX1,
             double& aY1, double& aX2, double& aY2)
 {
-    const std::int64_t upTo = aFilter ? 0 : IndexedUpTo(aDb);
+    const std::int64_t upTo = IndexedUpTo(aDb);
     if (upTo <= 0)
         return ExtentOfQuery(aDb, aFilter, aX1, aY1, aX2, aY2);
     TBox box;
-    // Everything: the root node's cells cover the whole index (SQLite keeps them tight as
-    // parts come and go), so one row answers instead of a scan of every part; the parts past
-    // the watermark are added as Query reads them.
-    TSqliteStatement& root = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = 1");
-    std::vector<std::uint8_t> data;
-    if (root.Step())
+    if (aFilter)
+        VisitIndexedParts(aDb, upTo,
+                          [&](const TIndexedPart& aPart)
+                          {
+                              if (aFilter(aPart))
+                                  box.Add(aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
+                          });
+    else
     {
-        const auto blob = root.Blob(0);
-        data.assign(blob.begin(), blob.end());
-    }
-    root.Reset();
-    auto readFloat = [&](std::size_t anOffset)
-    {
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = (bits << 8) | data[anOffset + static_cast<std::size_t>(i)];
-        return static_cast<double>(std::bit_cast<float>(bits));
-    };
-    const std::size_t count = data.size() >= 4 ? (std::size_t{data[2]} << 8 | data[3]) : 0;
-    if (4 + count * 24 <= data.size())
-        for (std::size_t i = 0; i < count; ++i)
+        // Everything: the root node's cells cover the whole index (SQLite keeps them tight as
+        // parts come and go), so one row answers instead of a scan of every part.
+        TSqliteStatement& root = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = 1");
+        if (root.Step())
         {
-            const std::size_t cell = 4 + i * 24 + 8;
-            box.Add(readFloat(cell), readFloat(cell + 8), readFloat(cell + 4), readFloat(cell + 12));
+            const TNodeCells cells(root.Blob(0));
+            for (std::size_t i = 0; i < cells.Count(); ++i)
+                box.Add(cells.Coordinate(i, 0), cells.Coordinate(i, 2), cells.Coordinate(i, 1), cells.Coordinate(i, 3));
         }
+        root.Reset();
+    }
+    // The parts past the watermark are read themselves.
     TSqliteStatement& tail = aDb.Prepare(TailSql);
     tail.BindInt64(1, upTo);
     TIndexedPart part;
     while (tail.Step())
-        if (ReadTailRow(tail, part))
+        if (ReadTailRow(tail, part) && (!aFilter || aFilter(part)))
             box.Add(part.X1, part.Y1, part.X2, part.Y2);
     tail.Reset();
     return box.Put(aX1, aY1, aX2, aY2);
