@@ -84,7 +84,8 @@ float Up(double aValue)
     return result;
 }
 
-// The parts past the watermark with what the index keeps of them.
+// The parts past the watermark with what the index keeps of them, joined with their shapes: on
+// PostgreSQL, which has no R*Tree; SQLite reads them with TTailParts.
 constexpr const char* TailSql =
     "SELECT p.rowid, p.object, p.shape, s.style, p.closed, p.vertex_count, p.coords FROM orbis_parts p "
     "JOIN orbis_shapes s ON s.object = p.object AND s.idx = p.shape WHERE p.rowid > ?1 ORDER BY p.rowid";
@@ -153,6 +154,42 @@ private:
     bool FValid = false;
     std::pair<std::int64_t, std::int64_t> FKey{0, 0};
     std::int64_t FStyle = 0;
+};
+
+/// The parts past a rowid, in rowid order, with what the index keeps of them: the SQLite side of
+/// TailSql, with the shapes' styles walked beside the parts instead of joined.
+class TTailParts
+{
+public:
+    /// aLimit: at most this many parts; 0 for all.
+    TTailParts(TSqliteDatabase& aDb, std::int64_t anAfter, std::int64_t aLimit = 0)
+        : FRows(aDb.Handle(), aLimit > 0 ? std::string(PartsSql) + " LIMIT ?2" : std::string(PartsSql)), FStyles(aDb)
+    {
+        FRows.BindInt64(1, anAfter);
+        if (aLimit > 0)
+            FRows.BindInt64(2, aLimit);
+    }
+    /// Moves to the next part; false after the last.
+    bool Step() { return FRows.Step(); }
+    std::int64_t RowId() const { return FRows.Int64(0); }
+    /// The part's index entry; false when it has no shape any more or no finite vertex.
+    bool Read(TIndexedPart& aPart)
+    {
+        const std::optional<std::int64_t> style = FStyles.StyleOf(FRows.Int64(1), FRows.Int64(2));
+        if (!style)
+            return false;
+        aPart.Id = FRows.Int64(0);
+        aPart.Object = FRows.Int64(1);
+        aPart.Shape = FRows.Int64(2);
+        aPart.Style = *style;
+        aPart.Kind = KindOf(FRows.Int64(3) != 0, FRows.Int64(4));
+        aPart.Coords = FRows.Blob(5);
+        return BoxOfCoords(aPart.Coords, aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
+    }
+
+private:
+    TSqliteStatement FRows;
+    TShapeStyles FStyles;
 };
 
 /// Sorts aEntries[aBegin, anEnd) by a 32-bit key of each entry: a radix sort of the keys, then one
@@ -367,22 +404,18 @@ std::int64_t RebuildAll(TSqliteDatabase& aDb)
     CreateTables(aDb);
     std::vector<TEntry> entries;
     TRunWriter runs(aDb);
-    TSqliteStatement rows(aDb.Handle(), PartsSql);
-    rows.BindInt64(1, 0);
-    TShapeStyles styles(aDb);
+    TTailParts rows(aDb, 0);
+    TIndexedPart part;
     std::int64_t last = 0;
     while (rows.Step())
     {
-        last = rows.Int64(0);
-        const std::optional<std::int64_t> style = styles.StyleOf(rows.Int64(1), rows.Int64(2));
-        double x1, y1, x2, y2;
-        if (!style || !BoxOfCoords(rows.Blob(5), x1, y1, x2, y2))
+        last = rows.RowId();
+        if (!rows.Read(part))
             continue;
-        const TPartKind kind = KindOf(rows.Int64(3) != 0, rows.Int64(4));
-        entries.push_back({last * 4 + static_cast<std::int64_t>(kind), Down(x1), Up(x2), Down(y1), Up(y2)});
-        runs.Add(last, *style);
+        entries.push_back({last * 4 + static_cast<std::int64_t>(part.Kind), Down(part.X1), Up(part.X2),
+                           Down(part.Y1), Up(part.Y2)});
+        runs.Add(last, part.Style);
     }
-    rows.Reset();
     runs.Flush();
     const auto added = static_cast<std::int64_t>(entries.size());
     WritePackedTree(aDb, entries);
@@ -497,8 +530,7 @@ std::int64_t Update(TSqliteDatabase& aDb, const std::function<bool()>& aStop, st
         const std::int64_t from = IndexedUpTo(aDb);
         CutRuns(aDb, from);
         TRunWriter runs(aDb);
-        TSqliteStatement rows(aDb.Handle(), std::string(TailSql) + " LIMIT ?2");
-        rows.BindInt64(1, from).BindInt64(2, aChunk);
+        TTailParts rows(aDb, from, aChunk);
         TSqliteStatement& insert =
             aDb.Prepare("INSERT OR REPLACE INTO orbis_part_index(id, x1, x2, y1, y2) VALUES(?1, ?2, ?3, ?4, ?5)");
         std::int64_t last = from, read = 0;
@@ -506,8 +538,8 @@ std::int64_t Update(TSqliteDatabase& aDb, const std::function<bool()>& aStop, st
         while (rows.Step())
         {
             ++read;
-            last = rows.Int64(0);
-            if (!ReadTailRow(rows, part))
+            last = rows.RowId();
+            if (!rows.Read(part))
                 continue;
             insert.Reset()
                 .BindInt64(1, part.Id * 4 + static_cast<std::int64_t>(part.Kind))
@@ -519,7 +551,6 @@ std::int64_t Update(TSqliteDatabase& aDb, const std::function<bool()>& aStop, st
             runs.Add(part.Id, part.Style);
             ++added;
         }
-        rows.Reset();
         runs.Flush();
         if (read > 0)
             SetWatermark(aDb, last);
@@ -593,18 +624,16 @@ void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
         }
         hits.Reset();
     }
-    TSqliteStatement& tail = aDb.Prepare(TailSql);
-    tail.BindInt64(1, upTo);
+    TTailParts tail(aDb, upTo);
     while (tail.Step())
     {
-        if (!ReadTailRow(tail, part))
+        if (!tail.Read(part))
             continue;
         if (part.X2 < aX1 || part.X1 > aX2 || part.Y2 < aY1 || part.Y1 > aY2)
             continue;
         if (!aVisit(part))
             break;
     }
-    tail.Reset();
 }
 
 namespace
@@ -753,13 +782,11 @@ bool Extent(TSqliteDatabase& aDb, const std::function<bool(const TIndexedPart&)>
         root.Reset();
     }
     // The parts past the watermark are read themselves.
-    TSqliteStatement& tail = aDb.Prepare(TailSql);
-    tail.BindInt64(1, upTo);
+    TTailParts tail(aDb, upTo);
     TIndexedPart part;
     while (tail.Step())
-        if (ReadTailRow(tail, part) && (!aFilter || aFilter(part)))
+        if (tail.Read(part) && (!aFilter || aFilter(part)))
             box.Add(part.X1, part.Y1, part.X2, part.Y2);
-    tail.Reset();
     return box.Put(aX1, aY1, aX2, aY2);
 }
 
