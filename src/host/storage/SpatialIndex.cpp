@@ -192,6 +192,34 @@ private:
     TShapeStyles FStyles;
 };
 
+/// The styles of indexed parts, kept as runs of part rowids of one style each.
+class TStyleRuns
+{
+public:
+    explicit TStyleRuns(TSqliteDatabase& aDb)
+    {
+        TSqliteStatement& read = aDb.Prepare("SELECT first, last, style FROM orbis_part_styles ORDER BY first");
+        while (read.Step())
+            FRuns.push_back({read.Int64(0), read.Int64(1), read.Int64(2)});
+        read.Reset();
+    }
+    /// The style of part aId; 0 when no run holds it. Neighbouring parts mostly share a run.
+    std::int64_t StyleOf(std::int64_t aId)
+    {
+        if (!FRun || aId < FRun->First || aId > FRun->Last)
+        {
+            const auto next = std::upper_bound(FRuns.begin(), FRuns.end(), aId,
+                                               [](std::int64_t anId, const TStyleRun& r) { return anId < r.First; });
+            FRun = next == FRuns.begin() ? nullptr : &*(next - 1);
+        }
+        return FRun ? FRun->Style : 0;
+    }
+
+private:
+    std::vector<TStyleRun> FRuns;
+    const TStyleRun* FRun = nullptr;
+};
+
 /// Sorts aEntries[aBegin, anEnd) by a 32-bit key of each entry: a radix sort of the keys, then one
 /// move of each entry into its place. It is several times faster than a comparison sort on the
 /// million boxes of a large import, and any key bits order, a NaN's too.
@@ -587,17 +615,12 @@ void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
     TIndexedPart part;
     if (upTo > 0)
     {
-        std::vector<TStyleRun> runs;
-        TSqliteStatement& readRuns = aDb.Prepare("SELECT first, last, style FROM orbis_part_styles ORDER BY first");
-        while (readRuns.Step())
-            runs.push_back({readRuns.Int64(0), readRuns.Int64(1), readRuns.Int64(2)});
-        readRuns.Reset();
+        TStyleRuns runs(aDb);
         TSqliteStatement& hits = aDb.Prepare(
             "SELECT id, x1, y1, x2, y2 FROM orbis_part_index WHERE x2 >= ?1 AND x1 <= ?2 AND y2 >= ?3 AND y1 <= ?4");
         hits.BindDouble(1, aX1).BindDouble(2, aX2).BindDouble(3, aY1).BindDouble(4, aY2);
         part.Coords = {};
         part.Object = part.Shape = 0;
-        const TStyleRun* run = nullptr;
         while (hits.Step())
         {
             const std::int64_t key = hits.Int64(0);
@@ -605,13 +628,7 @@ void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
             if (part.Id > upTo)
                 continue; // indexed again past a lowered watermark: the tail below reads it
             part.Kind = static_cast<TPartKind>(key & 3);
-            if (!run || part.Id < run->First || part.Id > run->Last)
-            {
-                const auto next = std::upper_bound(runs.begin(), runs.end(), part.Id,
-                                                   [](std::int64_t aId, const TStyleRun& r) { return aId < r.First; });
-                run = next == runs.begin() ? nullptr : &*(next - 1);
-            }
-            part.Style = run ? run->Style : 0;
+            part.Style = runs.StyleOf(part.Id);
             part.X1 = hits.Double(1);
             part.Y1 = hits.Double(2);
             part.X2 = hits.Double(3);
@@ -698,16 +715,11 @@ private:
 /// is several times faster than SQLite's R*Tree cursor handing them over a row at a time.
 void VisitIndexedParts(TSqliteDatabase& aDb, std::int64_t anUpTo, const std::function<void(const TIndexedPart&)>& aVisit)
 {
-    std::vector<TStyleRun> runs;
-    TSqliteStatement& readRuns = aDb.Prepare("SELECT first, last, style FROM orbis_part_styles ORDER BY first");
-    while (readRuns.Step())
-        runs.push_back({readRuns.Int64(0), readRuns.Int64(1), readRuns.Int64(2)});
-    readRuns.Reset();
+    TStyleRuns runs(aDb);
     TSqliteStatement& readNode = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = ?1");
     std::vector<std::int64_t> level{1};
     int depth = -1; // the root's, read with it
     TIndexedPart part;
-    const TStyleRun* run = nullptr;
     for (int height = 0; !level.empty(); ++height)
     {
         std::vector<std::int64_t> below;
@@ -731,13 +743,7 @@ void VisitIndexedParts(TSqliteDatabase& aDb, std::int64_t anUpTo, const std::fun
                 if (part.Id > anUpTo)
                     continue; // indexed again past a lowered watermark: read with the tail
                 part.Kind = static_cast<TPartKind>(key & 3);
-                if (!run || part.Id < run->First || part.Id > run->Last)
-                {
-                    const auto next = std::upper_bound(runs.begin(), runs.end(), part.Id,
-                                                       [](std::int64_t aId, const TStyleRun& r) { return aId < r.First; });
-                    run = next == runs.begin() ? nullptr : &*(next - 1);
-                }
-                part.Style = run ? run->Style : 0;
+                part.Style = runs.StyleOf(part.Id);
                 part.X1 = cells.Coordinate(i, 0);
                 part.X2 = cells.Coordinate(i, 1);
                 part.Y1 = cells.Coordinate(i, 2);
