@@ -220,9 +220,10 @@ private:
     const TStyleRun* FRun = nullptr;
 };
 
-/// Sorts aEntries[aBegin, anEnd) by a 32-bit key of each entry: a radix sort of the keys, then one
-/// move of each entry into its place. It is several times faster than a comparison sort on the
-/// million boxes of a large import, and any key bits order, a NaN's too.
+/// Sorts aEntries[aBegin, anEnd) by a 32-bit key of each entry: a radix sort of the keys, then the
+/// entries moved into place along the permutation's cycles, without a second copy of them. It is
+/// several times faster than a comparison sort on the million boxes of a large import, and any
+/// key bits order, a NaN's too. anOrigins, when given, is moved along.
 template <typename TKeyOf>
 void SortByKey(std::vector<TEntry>& aEntries, std::size_t aBegin, std::size_t anEnd, TKeyOf aKeyOf,
                std::vector<std::uint32_t>* anOrigins)
@@ -230,34 +231,52 @@ void SortByKey(std::vector<TEntry>& aEntries, std::size_t aBegin, std::size_t an
     const std::size_t count = anEnd - aBegin;
     if (count < 2)
         return;
-    std::vector<std::uint64_t> keyed(count), spare(count); // key << 32 | position in the range
+    std::vector<std::uint64_t> keyed(count); // key << 32 | position in the range
     for (std::size_t i = 0; i < count; ++i)
         keyed[i] = std::uint64_t{aKeyOf(aEntries[aBegin + i])} << 32 | i;
-    for (int shift = 32; shift < 64; shift += 8)
     {
-        std::size_t starts[257] = {};
-        for (const std::uint64_t item : keyed)
-            ++starts[((item >> shift) & 0xFF) + 1];
-        for (int digit = 0; digit < 256; ++digit)
-            starts[digit + 1] += starts[digit];
-        for (const std::uint64_t item : keyed)
-            spare[starts[(item >> shift) & 0xFF]++] = item;
-        keyed.swap(spare);
+        std::vector<std::uint64_t> spare(count);
+        for (int shift = 32; shift < 64; shift += 8)
+        {
+            std::size_t starts[257] = {};
+            for (const std::uint64_t item : keyed)
+                ++starts[((item >> shift) & 0xFF) + 1];
+            for (int digit = 0; digit < 256; ++digit)
+                starts[digit + 1] += starts[digit];
+            for (const std::uint64_t item : keyed)
+                spare[starts[(item >> shift) & 0xFF]++] = item;
+            keyed.swap(spare);
+        }
     }
-    std::vector<TEntry> sorted(count);
-    std::vector<std::uint32_t> origins;
-    if (anOrigins)
-        origins.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
+    // Place i takes the entry at the position in keyed[i]'s low half; a place filled is marked
+    // in the high half, which the keys no longer need.
+    constexpr std::uint64_t Placed = std::uint64_t{1} << 63;
+    TEntry* entries = aEntries.data() + aBegin;
+    std::uint32_t* origins = anOrigins ? anOrigins->data() + aBegin : nullptr;
+    for (std::size_t start = 0; start < count; ++start)
     {
-        const std::size_t from = aBegin + static_cast<std::uint32_t>(keyed[i]);
-        sorted[i] = aEntries[from];
-        if (anOrigins)
-            origins[i] = (*anOrigins)[from];
+        if (keyed[start] & Placed)
+            continue;
+        const TEntry first = entries[start];
+        const std::uint32_t firstOrigin = origins ? origins[start] : 0;
+        std::size_t at = start;
+        for (;;)
+        {
+            const auto from = static_cast<std::uint32_t>(keyed[at]);
+            keyed[at] |= Placed;
+            if (from == start)
+            {
+                entries[at] = first;
+                if (origins)
+                    origins[at] = firstOrigin;
+                break;
+            }
+            entries[at] = entries[from];
+            if (origins)
+                origins[at] = origins[from];
+            at = from;
+        }
     }
-    std::copy(sorted.begin(), sorted.end(), aEntries.begin() + static_cast<std::ptrdiff_t>(aBegin));
-    if (anOrigins)
-        std::copy(origins.begin(), origins.end(), anOrigins->begin() + static_cast<std::ptrdiff_t>(aBegin));
 }
 
 /// A float's bits turned so that unsigned order is the float's order.
