@@ -193,6 +193,33 @@ TEST(SpatialIndexBulkTest, PackedTreeIsSoundAndFindsWhatAScanFinds)
     ASSERT_TRUE(again.Step());
     EXPECT_EQ(again.Text(0), "ok");
     EXPECT_EQ(ObjectsIn(sql, 4999, 4999, 5001, 5001).size(), 1u);
+
+    // The extent of a style, read from the tree's nodes, is the box of what a query finds of it,
+    // including a part past the watermark.
+    AddFixtureObject(*db, 1, {{false, {-3000, 7000}}});
+    db->CommitChanges();
+    for (const std::size_t style : {0u, 1u, 2u})
+    {
+        const std::int64_t number = db->Styles()[style].Number;
+        double q[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+        SpatialIndex::Query(sql, -1e9, -1e9, 1e9, 1e9,
+                            [&](const TIndexedPart& aPart)
+                            {
+                                if (aPart.Style == number)
+                                {
+                                    q[0] = std::min(q[0], aPart.X1);
+                                    q[1] = std::min(q[1], aPart.Y1);
+                                    q[2] = std::max(q[2], aPart.X2);
+                                    q[3] = std::max(q[3], aPart.Y2);
+                                }
+                                return true;
+                            });
+        double x1, y1, x2, y2;
+        ASSERT_TRUE(SpatialIndex::Extent(
+            sql, [&](const TIndexedPart& aPart) { return aPart.Style == number; }, x1, y1, x2, y2));
+        EXPECT_EQ(std::vector<double>({x1, y1, x2, y2}), std::vector<double>(q, q + 4)) << "style " << style;
+    }
+    EXPECT_EQ(SpatialIndex::PendingParts(sql), 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ float Up(double aValue)
     return result;
 }
 
-// The parts past the watermark with what the index keeps of them.
+// The parts past the watermark with what the index keeps of them, joined with their shapes: on
+// PostgreSQL, which has no R*Tree; SQLite reads them with TTailParts.
 constexpr const char* TailSql =
     "SELECT p.rowid, p.object, p.shape, s.style, p.closed, p.vertex_count, p.coords FROM orbis_parts p "
     "JOIN orbis_shapes s ON s.object = p.object AND s.idx = p.shape WHERE p.rowid > ?1 ORDER BY p.rowid";
@@ -154,9 +156,74 @@ private:
     std::int64_t FStyle = 0;
 };
 
-/// Sorts aEntries[aBegin, anEnd) by a 32-bit key of each entry: a radix sort of the keys, then one
-/// move of each entry into its place. It is several times faster than a comparison sort on the
-/// million boxes of a large import, and any key bits order, a NaN's too.
+/// The parts past a rowid, in rowid order, with what the index keeps of them: the SQLite side of
+/// TailSql, with the shapes' styles walked beside the parts instead of joined.
+class TTailParts
+{
+public:
+    /// aLimit: at most this many parts; 0 for all.
+    TTailParts(TSqliteDatabase& aDb, std::int64_t anAfter, std::int64_t aLimit = 0)
+        : FRows(aDb.Handle(), aLimit > 0 ? std::string(PartsSql) + " LIMIT ?2" : std::string(PartsSql)), FStyles(aDb)
+    {
+        FRows.BindInt64(1, anAfter);
+        if (aLimit > 0)
+            FRows.BindInt64(2, aLimit);
+    }
+    /// Moves to the next part; false after the last.
+    bool Step() { return FRows.Step(); }
+    std::int64_t RowId() const { return FRows.Int64(0); }
+    /// The part's index entry; false when it has no shape any more or no finite vertex.
+    bool Read(TIndexedPart& aPart)
+    {
+        const std::optional<std::int64_t> style = FStyles.StyleOf(FRows.Int64(1), FRows.Int64(2));
+        if (!style)
+            return false;
+        aPart.Id = FRows.Int64(0);
+        aPart.Object = FRows.Int64(1);
+        aPart.Shape = FRows.Int64(2);
+        aPart.Style = *style;
+        aPart.Kind = KindOf(FRows.Int64(3) != 0, FRows.Int64(4));
+        aPart.Coords = FRows.Blob(5);
+        return BoxOfCoords(aPart.Coords, aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
+    }
+
+private:
+    TSqliteStatement FRows;
+    TShapeStyles FStyles;
+};
+
+/// The styles of indexed parts, kept as runs of part rowids of one style each.
+class TStyleRuns
+{
+public:
+    explicit TStyleRuns(TSqliteDatabase& aDb)
+    {
+        TSqliteStatement& read = aDb.Prepare("SELECT first, last, style FROM orbis_part_styles ORDER BY first");
+        while (read.Step())
+            FRuns.push_back({read.Int64(0), read.Int64(1), read.Int64(2)});
+        read.Reset();
+    }
+    /// The style of part aId; 0 when no run holds it. Neighbouring parts mostly share a run.
+    std::int64_t StyleOf(std::int64_t aId)
+    {
+        if (!FRun || aId < FRun->First || aId > FRun->Last)
+        {
+            const auto next = std::upper_bound(FRuns.begin(), FRuns.end(), aId,
+                                               [](std::int64_t anId, const TStyleRun& r) { return anId < r.First; });
+            FRun = next == FRuns.begin() ? nullptr : &*(next - 1);
+        }
+        return FRun ? FRun->Style : 0;
+    }
+
+private:
+    std::vector<TStyleRun> FRuns;
+    const TStyleRun* FRun = nullptr;
+};
+
+/// Sorts aEntries[aBegin, anEnd) by a 32-bit key of each entry: a radix sort of the keys, then the
+/// entries moved into place along the permutation's cycles, without a second copy of them. It is
+/// several times faster than a comparison sort on the million boxes of a large import, and any
+/// key bits order, a NaN's too. anOrigins, when given, is moved along.
 template <typename TKeyOf>
 void SortByKey(std::vector<TEntry>& aEntries, std::size_t aBegin, std::size_t anEnd, TKeyOf aKeyOf,
                std::vector<std::uint32_t>* anOrigins)
@@ -164,34 +231,52 @@ void SortByKey(std::vector<TEntry>& aEntries, std::size_t aBegin, std::size_t an
     const std::size_t count = anEnd - aBegin;
     if (count < 2)
         return;
-    std::vector<std::uint64_t> keyed(count), spare(count); // key << 32 | position in the range
+    std::vector<std::uint64_t> keyed(count); // key << 32 | position in the range
     for (std::size_t i = 0; i < count; ++i)
         keyed[i] = std::uint64_t{aKeyOf(aEntries[aBegin + i])} << 32 | i;
-    for (int shift = 32; shift < 64; shift += 8)
     {
-        std::size_t starts[257] = {};
-        for (const std::uint64_t item : keyed)
-            ++starts[((item >> shift) & 0xFF) + 1];
-        for (int digit = 0; digit < 256; ++digit)
-            starts[digit + 1] += starts[digit];
-        for (const std::uint64_t item : keyed)
-            spare[starts[(item >> shift) & 0xFF]++] = item;
-        keyed.swap(spare);
+        std::vector<std::uint64_t> spare(count);
+        for (int shift = 32; shift < 64; shift += 8)
+        {
+            std::size_t starts[257] = {};
+            for (const std::uint64_t item : keyed)
+                ++starts[((item >> shift) & 0xFF) + 1];
+            for (int digit = 0; digit < 256; ++digit)
+                starts[digit + 1] += starts[digit];
+            for (const std::uint64_t item : keyed)
+                spare[starts[(item >> shift) & 0xFF]++] = item;
+            keyed.swap(spare);
+        }
     }
-    std::vector<TEntry> sorted(count);
-    std::vector<std::uint32_t> origins;
-    if (anOrigins)
-        origins.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
+    // Place i takes the entry at the position in keyed[i]'s low half; a place filled is marked
+    // in the high half, which the keys no longer need.
+    constexpr std::uint64_t Placed = std::uint64_t{1} << 63;
+    TEntry* entries = aEntries.data() + aBegin;
+    std::uint32_t* origins = anOrigins ? anOrigins->data() + aBegin : nullptr;
+    for (std::size_t start = 0; start < count; ++start)
     {
-        const std::size_t from = aBegin + static_cast<std::uint32_t>(keyed[i]);
-        sorted[i] = aEntries[from];
-        if (anOrigins)
-            origins[i] = (*anOrigins)[from];
+        if (keyed[start] & Placed)
+            continue;
+        const TEntry first = entries[start];
+        const std::uint32_t firstOrigin = origins ? origins[start] : 0;
+        std::size_t at = start;
+        for (;;)
+        {
+            const auto from = static_cast<std::uint32_t>(keyed[at]);
+            keyed[at] |= Placed;
+            if (from == start)
+            {
+                entries[at] = first;
+                if (origins)
+                    origins[at] = firstOrigin;
+                break;
+            }
+            entries[at] = entries[from];
+            if (origins)
+                origins[at] = origins[from];
+            at = from;
+        }
     }
-    std::copy(sorted.begin(), sorted.end(), aEntries.begin() + static_cast<std::ptrdiff_t>(aBegin));
-    if (anOrigins)
-        std::copy(origins.begin(), origins.end(), anOrigins->begin() + static_cast<std::ptrdiff_t>(aBegin));
 }
 
 /// A float's bits turned so that unsigned order is the float's order.
@@ -366,22 +451,18 @@ std::int64_t RebuildAll(TSqliteDatabase& aDb)
     CreateTables(aDb);
     std::vector<TEntry> entries;
     TRunWriter runs(aDb);
-    TSqliteStatement rows(aDb.Handle(), PartsSql);
-    rows.BindInt64(1, 0);
-    TShapeStyles styles(aDb);
+    TTailParts rows(aDb, 0);
+    TIndexedPart part;
     std::int64_t last = 0;
     while (rows.Step())
     {
-        last = rows.Int64(0);
-        const std::optional<std::int64_t> style = styles.StyleOf(rows.Int64(1), rows.Int64(2));
-        double x1, y1, x2, y2;
-        if (!style || !BoxOfCoords(rows.Blob(5), x1, y1, x2, y2))
+        last = rows.RowId();
+        if (!rows.Read(part))
             continue;
-        const TPartKind kind = KindOf(rows.Int64(3) != 0, rows.Int64(4));
-        entries.push_back({last * 4 + static_cast<std::int64_t>(kind), Down(x1), Up(x2), Down(y1), Up(y2)});
-        runs.Add(last, *style);
+        entries.push_back({last * 4 + static_cast<std::int64_t>(part.Kind), Down(part.X1), Up(part.X2),
+                           Down(part.Y1), Up(part.Y2)});
+        runs.Add(last, part.Style);
     }
-    rows.Reset();
     runs.Flush();
     const auto added = static_cast<std::int64_t>(entries.size());
     WritePackedTree(aDb, entries);
@@ -496,8 +577,7 @@ std::int64_t Update(TSqliteDatabase& aDb, const std::function<bool()>& aStop, st
         const std::int64_t from = IndexedUpTo(aDb);
         CutRuns(aDb, from);
         TRunWriter runs(aDb);
-        TSqliteStatement rows(aDb.Handle(), std::string(TailSql) + " LIMIT ?2");
-        rows.BindInt64(1, from).BindInt64(2, aChunk);
+        TTailParts rows(aDb, from, aChunk);
         TSqliteStatement& insert =
             aDb.Prepare("INSERT OR REPLACE INTO orbis_part_index(id, x1, x2, y1, y2) VALUES(?1, ?2, ?3, ?4, ?5)");
         std::int64_t last = from, read = 0;
@@ -505,8 +585,8 @@ std::int64_t Update(TSqliteDatabase& aDb, const std::function<bool()>& aStop, st
         while (rows.Step())
         {
             ++read;
-            last = rows.Int64(0);
-            if (!ReadTailRow(rows, part))
+            last = rows.RowId();
+            if (!rows.Read(part))
                 continue;
             insert.Reset()
                 .BindInt64(1, part.Id * 4 + static_cast<std::int64_t>(part.Kind))
@@ -518,7 +598,6 @@ std::int64_t Update(TSqliteDatabase& aDb, const std::function<bool()>& aStop, st
             runs.Add(part.Id, part.Style);
             ++added;
         }
-        rows.Reset();
         runs.Flush();
         if (read > 0)
             SetWatermark(aDb, last);
@@ -555,17 +634,12 @@ void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
     TIndexedPart part;
     if (upTo > 0)
     {
-        std::vector<TStyleRun> runs;
-        TSqliteStatement& readRuns = aDb.Prepare("SELECT first, last, style FROM orbis_part_styles ORDER BY first");
-        while (readRuns.Step())
-            runs.push_back({readRuns.Int64(0), readRuns.Int64(1), readRuns.Int64(2)});
-        readRuns.Reset();
+        TStyleRuns runs(aDb);
         TSqliteStatement& hits = aDb.Prepare(
             "SELECT id, x1, y1, x2, y2 FROM orbis_part_index WHERE x2 >= ?1 AND x1 <= ?2 AND y2 >= ?3 AND y1 <= ?4");
         hits.BindDouble(1, aX1).BindDouble(2, aX2).BindDouble(3, aY1).BindDouble(4, aY2);
         part.Coords = {};
         part.Object = part.Shape = 0;
-        const TStyleRun* run = nullptr;
         while (hits.Step())
         {
             const std::int64_t key = hits.Int64(0);
@@ -573,13 +647,7 @@ void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
             if (part.Id > upTo)
                 continue; // indexed again past a lowered watermark: the tail below reads it
             part.Kind = static_cast<TPartKind>(key & 3);
-            if (!run || part.Id < run->First || part.Id > run->Last)
-            {
-                const auto next = std::upper_bound(runs.begin(), runs.end(), part.Id,
-                                                   [](std::int64_t aId, const TStyleRun& r) { return aId < r.First; });
-                run = next == runs.begin() ? nullptr : &*(next - 1);
-            }
-            part.Style = run ? run->Style : 0;
+            part.Style = runs.StyleOf(part.Id);
             part.X1 = hits.Double(1);
             part.Y1 = hits.Double(2);
             part.X2 = hits.Double(3);
@@ -592,18 +660,16 @@ void Query(TSqliteDatabase& aDb, double aX1, double aY1, double aX2, double aY2,
         }
         hits.Reset();
     }
-    TSqliteStatement& tail = aDb.Prepare(TailSql);
-    tail.BindInt64(1, upTo);
+    TTailParts tail(aDb, upTo);
     while (tail.Step())
     {
-        if (!ReadTailRow(tail, part))
+        if (!tail.Read(part))
             continue;
         if (part.X2 < aX1 || part.X1 > aX2 || part.Y2 < aY1 || part.Y1 > aY2)
             continue;
         if (!aVisit(part))
             break;
     }
-    tail.Reset();
 }
 
 namespace
@@ -627,45 +693,125 @@ bool ExtentOfQuery(TSqlConnection& aDb, const std::function<bool(const TIndexedP
 
 } // namespace
 
+namespace
+{
+
+/// The cells of one R*Tree node as SQLite lays them out: a 2-byte depth (in the root), a 2-byte
+/// count, then cells of a big-endian 64-bit key and four big-endian floats x1, x2, y1, y2.
+class TNodeCells
+{
+public:
+    explicit TNodeCells(std::span<const std::uint8_t> aData) : FData(aData)
+    {
+        const std::size_t count = FData.size() >= 4 ? (std::size_t{FData[2]} << 8 | FData[3]) : 0;
+        FCount = 4 + count * CellSize <= FData.size() ? count : 0;
+    }
+    std::size_t Count() const { return FCount; }
+    int Depth() const { return FData.size() >= 2 ? FData[0] << 8 | FData[1] : 0; }
+    std::int64_t Key(std::size_t aCell) const { return static_cast<std::int64_t>(Bits(4 + aCell * CellSize, 8)); }
+    /// Coordinate 0..3 (x1, x2, y1, y2) of a cell.
+    double Coordinate(std::size_t aCell, int anIndex) const
+    {
+        const auto offset = 4 + aCell * CellSize + 8 + static_cast<std::size_t>(anIndex) * 4;
+        return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(Bits(offset, 4))));
+    }
+
+private:
+    static constexpr std::size_t CellSize = 8 + 4 * 4;
+    std::uint64_t Bits(std::size_t anOffset, int aBytes) const
+    {
+        std::uint64_t bits = 0;
+        for (int i = 0; i < aBytes; ++i)
+            bits = (bits << 8) | FData[anOffset + static_cast<std::size_t>(i)];
+        return bits;
+    }
+    std::span<const std::uint8_t> FData;
+    std::size_t FCount = 0;
+};
+
+/// Visits every indexed part up to anUpTo by reading the R*Tree's nodes level by level from the
+/// root: for a question about all parts, such as the extent of one style, decoding the cells here
+/// is several times faster than SQLite's R*Tree cursor handing them over a row at a time.
+void VisitIndexedParts(TSqliteDatabase& aDb, std::int64_t anUpTo, const std::function<void(const TIndexedPart&)>& aVisit)
+{
+    TStyleRuns runs(aDb);
+    TSqliteStatement& readNode = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = ?1");
+    std::vector<std::int64_t> level{1};
+    int depth = -1; // the root's, read with it
+    TIndexedPart part;
+    for (int height = 0; !level.empty(); ++height)
+    {
+        std::vector<std::int64_t> below;
+        for (const std::int64_t node : level)
+        {
+            readNode.Reset().BindInt64(1, node);
+            if (!readNode.Step())
+                continue;
+            const TNodeCells cells(readNode.Blob(0));
+            if (depth < 0)
+                depth = cells.Depth();
+            for (std::size_t i = 0; i < cells.Count(); ++i)
+            {
+                const std::int64_t key = cells.Key(i);
+                if (height < depth)
+                {
+                    below.push_back(key);
+                    continue;
+                }
+                part.Id = key >> 2;
+                if (part.Id > anUpTo)
+                    continue; // indexed again past a lowered watermark: read with the tail
+                part.Kind = static_cast<TPartKind>(key & 3);
+                part.Style = runs.StyleOf(part.Id);
+                part.X1 = cells.Coordinate(i, 0);
+                part.X2 = cells.Coordinate(i, 1);
+                part.Y1 = cells.Coordinate(i, 2);
+                part.Y2 = cells.Coordinate(i, 3);
+                aVisit(part);
+            }
+        }
+        readNode.Reset();
+        if (height >= depth)
+            break;
+        level = std::move(below);
+    }
+}
+
+} // namespace
+
 bool Extent(TSqliteDatabase& aDb, const std::function<bool(const TIndexedPart&)>& aFilter, double& aX1,
             double& aY1, double& aX2, double& aY2)
 {
-    const std::int64_t upTo = aFilter ? 0 : IndexedUpTo(aDb);
+    const std::int64_t upTo = IndexedUpTo(aDb);
     if (upTo <= 0)
         return ExtentOfQuery(aDb, aFilter, aX1, aY1, aX2, aY2);
     TBox box;
-    // Everything: the root node's cells cover the whole index (SQLite keeps them tight as
-    // parts come and go), so one row answers instead of a scan of every part; the parts past
-    // the watermark are added as Query reads them.
-    TSqliteStatement& root = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = 1");
-    std::vector<std::uint8_t> data;
-    if (root.Step())
+    if (aFilter)
+        VisitIndexedParts(aDb, upTo,
+                          [&](const TIndexedPart& aPart)
+                          {
+                              if (aFilter(aPart))
+                                  box.Add(aPart.X1, aPart.Y1, aPart.X2, aPart.Y2);
+                          });
+    else
     {
-        const auto blob = root.Blob(0);
-        data.assign(blob.begin(), blob.end());
-    }
-    root.Reset();
-    auto readFloat = [&](std::size_t anOffset)
-    {
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = (bits << 8) | data[anOffset + static_cast<std::size_t>(i)];
-        return static_cast<double>(std::bit_cast<float>(bits));
-    };
-    const std::size_t count = data.size() >= 4 ? (std::size_t{data[2]} << 8 | data[3]) : 0;
-    if (4 + count * 24 <= data.size())
-        for (std::size_t i = 0; i < count; ++i)
+        // Everything: the root node's cells cover the whole index (SQLite keeps them tight as
+        // parts come and go), so one row answers instead of a scan of every part.
+        TSqliteStatement& root = aDb.Prepare("SELECT data FROM orbis_part_index_node WHERE nodeno = 1");
+        if (root.Step())
         {
-            const std::size_t cell = 4 + i * 24 + 8;
-            box.Add(readFloat(cell), readFloat(cell + 8), readFloat(cell + 4), readFloat(cell + 12));
+            const TNodeCells cells(root.Blob(0));
+            for (std::size_t i = 0; i < cells.Count(); ++i)
+                box.Add(cells.Coordinate(i, 0), cells.Coordinate(i, 2), cells.Coordinate(i, 1), cells.Coordinate(i, 3));
         }
-    TSqliteStatement& tail = aDb.Prepare(TailSql);
-    tail.BindInt64(1, upTo);
+        root.Reset();
+    }
+    // The parts past the watermark are read themselves.
+    TTailParts tail(aDb, upTo);
     TIndexedPart part;
     while (tail.Step())
-        if (ReadTailRow(tail, part))
+        if (tail.Read(part) && (!aFilter || aFilter(part)))
             box.Add(part.X1, part.Y1, part.X2, part.Y2);
-    tail.Reset();
     return box.Put(aX1, aY1, aX2, aY2);
 }
 
