@@ -277,6 +277,39 @@ TEST_F(CommandLineTest, JournalListsImportsAndTakesThemBack)
     EXPECT_EQ(Orbis({"imports"}).Out, "Журнал импорта пуст\n");
 }
 
+// A set of 16 MB and more is digested while the import reads it: the journal still gets every
+// file's digest, and a repeated file is still told about, a moment into the import.
+TEST_F(CommandLineTest, ALargeSetIsDigestedBesideTheImport)
+{
+    {
+        TShapefileWriter writer(Dir.File("wide.shp"), shtPoint, {{"T", 'C', 254, 0}});
+        for (int i = 1; i <= 70000; ++i)
+        {
+            writer.AddPoint(i * 1.0, i * 2.0);
+            writer.AddRow({std::string(200, static_cast<char>('a' + i % 26))});
+        }
+        writer.Close();
+    }
+    ASSERT_GE(std::filesystem::file_size(Dir.File("wide.dbf")), 16u * 1024 * 1024);
+    ASSERT_EQ(Orbis({"import", "wide.shp"}).Status, 0);
+    const TRunResult again = Orbis({"import", "wide.shp"});
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    EXPECT_NE(again.Err.find("Этот файл уже импортирован в базу (импорт 1); объекты добавляются еще раз"),
+              std::string::npos)
+        << again.Err;
+    const std::string journal = Orbis({"imports"}).Out;
+    for (const char* role : {"shp", "shx", "dbf"})
+    {
+        const std::string file = Dir.File(std::string("wide.") + role);
+        const std::string line = std::string("  ") + role + " " + file + " (" +
+                                 std::to_string(std::filesystem::file_size(file)) + " байт, SHA-256 " +
+                                 DigestOfFile(file).Sha256 + ")\n";
+        const std::size_t first = journal.find(line);
+        EXPECT_NE(first, std::string::npos) << role << "\n" << journal;
+        EXPECT_NE(journal.find(line, first + 1), std::string::npos) << "both imports list " << role;
+    }
+}
+
 TEST_F(CommandLineTest, AnImportCutByAKilledProcessCanBeTakenBack)
 {
     WritePoints("many.shp", 200000);
