@@ -220,6 +220,16 @@ TEST(SpatialIndexBulkTest, PackedTreeIsSoundAndFindsWhatAScanFinds)
         EXPECT_EQ(std::vector<double>({x1, y1, x2, y2}), std::vector<double>(q, q + 4)) << "style " << style;
     }
     EXPECT_EQ(SpatialIndex::PendingParts(sql), 1);
+
+    // Many more parts than the index holds pack the whole tree anew on the same connection.
+    for (int i = 0; i < 30000; ++i)
+        AddFixtureObject(*db, 2, {{false, {3000.0 + i % 100, 3000.0 + i / 100}}});
+    db->CommitChanges();
+    EXPECT_EQ(SpatialIndex::Update(sql), 36002);
+    TSqliteStatement repacked(sql.Handle(), "SELECT rtreecheck('orbis_part_index')");
+    ASSERT_TRUE(repacked.Step());
+    EXPECT_EQ(repacked.Text(0), "ok");
+    EXPECT_EQ(ObjectsIn(sql, 3000, 3000, 3099, 3299).size(), 30000u);
 }
 
 } // namespace
