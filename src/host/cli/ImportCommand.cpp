@@ -274,19 +274,21 @@ TFileOutcome ImportOneFile(const std::string& aFile, const TImportOptions& anOpt
         ~THookReset() { Db.SetObjectAddedHook({}); }
     } hookReset{mapDb};
 
-    // The digests of a large set, once read: checked against earlier imports, then recorded.
+    // The digests of a large set, once read: checked against earlier imports, then recorded. They
+    // are recorded again at the end: a batch that failed after them took them back with it.
     const auto saveDigests = [&](TProgressBar* aProgress)
     {
-        if (digestsSaved)
-            return;
-        digestsSaved = true;
-        entry.Files = journalFiles.Digested();
-        if (const std::string earlier = earlierImport(); !earlier.empty())
+        if (!digestsSaved)
         {
-            if (aProgress)
-                aProgress->Say(earlier);
-            else
-                std::cerr << earlier << "\n";
+            digestsSaved = true;
+            entry.Files = journalFiles.Digested();
+            if (const std::string earlier = earlierImport(); !earlier.empty())
+            {
+                if (aProgress)
+                    aProgress->Say(earlier);
+                else
+                    std::cerr << earlier << "\n";
+            }
         }
         journal.SaveFiles(entry.Number, entry.Files);
     };
