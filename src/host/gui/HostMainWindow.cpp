@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -200,6 +201,9 @@ void THostMainWindow::BuildMenus()
     QAction* open = file->addAction(QString::fromUtf8("&Открыть базу данных..."));
     open->setShortcut(QKeySequence::Open);
     connect(open, &QAction::triggered, this, &THostMainWindow::OpenDatabase);
+    QAction* openServer = file->addAction(QString::fromUtf8("Открыть базу на &сервере..."));
+    openServer->setObjectName("OpenServerDatabase");
+    connect(openServer, &QAction::triggered, this, &THostMainWindow::OpenServerDatabase);
     file->addSeparator();
     QAction* quit = file->addAction(QString::fromUtf8("В&ыход"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -343,12 +347,37 @@ void THostMainWindow::OpenDatabase()
     const QString file =
         QFileDialog::getOpenFileName(this, QString::fromUtf8("Открыть базу данных"), QString(),
                                      QString::fromUtf8("Базы данных Орбис (*.sqlite);;Все файлы (*)"));
-    if (file.isEmpty())
+    if (!file.isEmpty())
+        OpenDatabaseAt(file.toStdString());
+}
+
+void THostMainWindow::OpenServerDatabase()
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName("ServerAddressDialog");
+    dialog.setWindowTitle(QString::fromUtf8("Открыть базу на сервере"));
+    dialog.setLabelText(QString::fromUtf8("Адрес базы данных PostgreSQL (пароль задается в PGPASSWORD или "
+                                          "~/.pgpass, не в адресе):"));
+    dialog.setTextValue("postgresql://");
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    const std::string address = dialog.textValue().trimmed().toStdString();
+    if (!IsPostgresAddress(address))
+    {
+        QMessageBox::critical(this, windowTitle(),
+                              QString::fromUtf8("Адрес базы данных на сервере начинается с postgresql:// или "
+                                                "postgres://"));
+        return;
+    }
+    OpenDatabaseAt(address);
+}
+
+void THostMainWindow::OpenDatabaseAt(const std::string& aPath)
+{
     SaveView();
     try
     {
-        FHost->OpenDatabase(file.toStdString(), TOpenMode::omExisting);
+        FHost->OpenDatabase(aPath, TOpenMode::omExisting);
     }
     catch (const std::exception& e)
     {

@@ -85,6 +85,10 @@ private:
     void AddMacros(THostAddon& anAddon);
     void RunMacro(THostAddon& anAddon, std::int32_t aCommand);
     void OpenDatabase();
+    /// Asks for the address of a map database on a PostgreSQL server and opens it.
+    void OpenServerDatabase();
+    /// Opens the map database at a file path or a server address in place of the open one.
+    void OpenDatabaseAt(const std::string& aPath);
     void FillProjectTree();
     /// The journal's imports under "Импорты", each with the numbers of its objects kept aside.
     void FillImports(TMapDatabase& aDb);

@@ -5,6 +5,7 @@
 #include "host/gui/AttributeTableModel.h"
 #include "host/gui/MapRenderWorker.h"
 #include "host/gui/MapView.h"
+#include "ServerAddressDialog.h"
 #include "shape/ShapefileWriter.h"
 
 #include <QAction>
@@ -288,6 +289,42 @@ TEST_F(MapWindowTest, AttributeTablesAreListedOpenedAndLeadToTheirObjects)
     EXPECT_TRUE(shown.contains(QRectF(QPointF(0, 0), QPointF(299, 16))))
         << shown.x() << " " << shown.y() << " " << shown.width() << " " << shown.height();
     EXPECT_LT(shown.width(), 1000) << "zoomed to the import, not left far out";
+}
+
+} // namespace
+} // namespace orbis
+
+namespace orbis
+{
+namespace
+{
+
+TEST_F(MapWindowTest, AServerAddressThatCannotBeOpenedIsToldAndTheFileStaysOpen)
+{
+    MakeObjects();
+    THostMainWindow window(File());
+    window.show();
+    QAction* open = window.findChild<QAction*>("OpenServerDatabase");
+    ASSERT_TRUE(open);
+    const QString caption = window.windowTitle();
+    const int topItems = window.findChild<QTreeWidget*>("ProjectTree")->topLevelItemCount();
+    const struct
+    {
+        const char* Address;
+        const char* Message;
+    } cases[] = {
+        // The password never reaches a connection, nor the message.
+        {"postgresql://mapper:s3cret@db.example/orbis", "Пароль в адресе базы данных не допускается"},
+        {"orbis.sqlite", "Адрес базы данных на сервере начинается с postgresql://"},
+    };
+    for (const auto& c : cases)
+    {
+        const QString message = test::OpenServerAddress(*open, QString::fromUtf8(c.Address));
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.Message))) << message.toStdString();
+        EXPECT_FALSE(message.contains("s3cret")) << message.toStdString();
+        EXPECT_EQ(window.windowTitle(), caption) << c.Address;
+        EXPECT_EQ(window.findChild<QTreeWidget*>("ProjectTree")->topLevelItemCount(), topItems) << c.Address;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "HostTestSupport.h"
 #include "PgTestSchema.h"
+#include "ServerAddressDialog.h"
 #include "host/gui/AttributeTableModel.h"
 #include "host/gui/MapView.h"
 #include "host/storage/LocalId.h"
@@ -229,6 +230,23 @@ TEST_F(PostgresWindowTest, TheWindowShowsTheServerDatabaseAsItShowsTheSameImport
     while (serverView.Picture().pixel(gap) == before && waiting.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_NE(serverView.Picture().pixel(gap), before) << "the new point is not drawn";
+}
+
+TEST_F(PostgresWindowTest, TheServerDatabaseOpensFromTheFileMenu)
+{
+    WriteParcels();
+    ASSERT_NO_FATAL_FAILURE(Import(Address));
+    THostMainWindow window(Dir.File("map.sqlite"));
+    window.show();
+    EXPECT_TRUE(window.TreeItems("table").isEmpty());
+    QAction* open = window.findChild<QAction*>("OpenServerDatabase");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(test::OpenServerAddress(*open, QString::fromStdString(Address)), QString());
+    EXPECT_TRUE(window.windowTitle().contains("postgresql://")) << window.windowTitle().toStdString();
+    const QList<QTreeWidgetItem*> tables = window.TreeItems("table");
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables.first()->data(0, Qt::UserRole).toString(), "parcels");
+    EXPECT_EQ(window.TreeItems("import").size(), 1);
 }
 
 } // namespace
