@@ -1,3 +1,4 @@
+#include "HostObjectModel.h"
 #include "HostTestSupport.h"
 
 #include "host/storage/LocalId.h"
@@ -17,56 +18,12 @@ namespace
 
 /// A fresh database with the default project, reached through the automation objects as the
 /// import engine reaches it.
-class HostObjectsTest : public ::testing::Test
+class HostObjectsTest : public ::testing::Test, protected THostObjectModel
 {
 protected:
-    void SetUp() override
-    {
-        App = TComPtr<THostApplication>(new THostApplication());
-        App->OpenDatabase(FileName(), TOpenMode::omCreateNew);
-        ASSERT_EQ(App->get_ActiveDb(Db.Out()), S_OK);
-        OleCheck(Db->get_MapObjects(Objects.Out()));
-    }
+    void SetUp() override { OpenModel(FileName()); }
 
     std::string FileName() const { return Dir.File("map.sqlite"); }
-
-    std::string StyleId(const std::string& aName) const
-    {
-        for (const TStyleRecord& style : App->MapDb().Styles())
-            if (style.Name == aName)
-                return FormatLocalId(style.Number);
-        return {};
-    }
-    std::string LayerId() const { return FormatLocalId(App->MapDb().Layers().front().Number); }
-
-    /// Creates an attribute table of the layer with the given fields, as the import does.
-    TComPtr<IOrbisSemTable> MakeTable(const std::string& aName,
-                                      std::initializer_list<std::tuple<const char*, int, int>> aFields)
-    {
-        TComPtr<IOrbisLayer> layer;
-        OleCheck(Db->GetLayer(B(LayerId()).Get(), layer.Out()));
-        TComPtr<IOrbisSemTables> tables;
-        OleCheck(layer->get_SemTables(tables.Out()));
-        TComPtr<IOrbisSemTable> table;
-        OleCheck(tables->Add(table.Out()));
-        OleCheck(table->SetName(B(aName).Get()));
-        OleCheck(table->SetTableName(B(aName).Get()));
-        OleCheck(table->SetLinkType(0));
-        TComPtr<IOrbisDbTable> dbTable;
-        OleCheck(table->get_DbTable(dbTable.Out()));
-        TComPtr<IOrbisDbFields> fields;
-        OleCheck(dbTable->get_Fields(fields.Out()));
-        TComPtr<IOrbisSemFieldInfos> infos;
-        OleCheck(table->get_FieldInfos(infos.Out()));
-        for (const auto& [name, type, size] : aFields)
-        {
-            OleCheck(fields->Add(B(name).Get(), type, size, 0, 0));
-            OleCheck(infos->Add(B(name).Get(), B(name).Get(), 0, 0, 0));
-        }
-        OleCheck(dbTable->ApplyChanges());
-        OleCheck(table->Update());
-        return table;
-    }
 
     /// An object of the layer with one shape of aStyle whose parts hold the given vertices.
     TComPtr<IOrbisMapObject> MakeObject(const std::string& aStyle, std::vector<std::vector<double>> aParts,
@@ -116,9 +73,6 @@ protected:
     }
 
     TTempDir Dir;
-    TComPtr<THostApplication> App;
-    TComPtr<IOrbisDb> Db;
-    TComPtr<IOrbisMapObjects> Objects;
 };
 
 } // namespace

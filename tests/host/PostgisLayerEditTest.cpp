@@ -1,6 +1,7 @@
 // The PostGIS layer of an imported table follows later edits of its objects through the host
 // object model: a changed object's geometry is drawn again at the commit, a deleted one's row goes.
 // It needs a server (ORBIS_TEST_PG, see PgTestSchema.h).
+#include "HostObjectModel.h"
 #include "HostTestSupport.h"
 #include "PgTestSchema.h"
 #include "host/storage/LocalId.h"
@@ -15,7 +16,7 @@ using namespace orbis::test;
 namespace
 {
 
-class PostgisLayerEditTest : public ::testing::Test
+class PostgisLayerEditTest : public ::testing::Test, protected THostObjectModel
 {
 protected:
     void SetUp() override
@@ -23,10 +24,7 @@ protected:
         Schema = std::make_unique<TPgTestSchema>("orbis_geometry");
         if (Schema->Address().empty())
             GTEST_SKIP() << TPgTestSchema::SkipReason;
-        App = TComPtr<THostApplication>(new THostApplication());
-        App->OpenDatabase(Schema->Address(), TOpenMode::omCreateNew);
-        ASSERT_EQ(App->get_ActiveDb(Db.Out()), S_OK);
-        OleCheck(Db->get_MapObjects(Objects.Out()));
+        OpenModel(Schema->Address());
     }
 
     void TearDown() override
@@ -35,39 +33,6 @@ protected:
         Db.Clear();
         if (App)
             App->CloseDatabase();
-    }
-
-    std::string StyleId(const std::string& aName) const
-    {
-        for (const TStyleRecord& style : App->MapDb().Styles())
-            if (style.Name == aName)
-                return FormatLocalId(style.Number);
-        return {};
-    }
-    std::string LayerId() const { return FormatLocalId(App->MapDb().Layers().front().Number); }
-
-    /// The layer's attribute table "roads" with an integer field N, as the import makes it.
-    void MakeTable()
-    {
-        TComPtr<IOrbisLayer> layer;
-        OleCheck(Db->GetLayer(B(LayerId()).Get(), layer.Out()));
-        TComPtr<IOrbisSemTables> tables;
-        OleCheck(layer->get_SemTables(tables.Out()));
-        TComPtr<IOrbisSemTable> table;
-        OleCheck(tables->Add(table.Out()));
-        OleCheck(table->SetName(B("roads").Get()));
-        OleCheck(table->SetTableName(B("roads").Get()));
-        OleCheck(table->SetLinkType(0));
-        TComPtr<IOrbisDbTable> dbTable;
-        OleCheck(table->get_DbTable(dbTable.Out()));
-        TComPtr<IOrbisDbFields> fields;
-        OleCheck(dbTable->get_Fields(fields.Out()));
-        TComPtr<IOrbisSemFieldInfos> infos;
-        OleCheck(table->get_FieldInfos(infos.Out()));
-        OleCheck(fields->Add(B("N").Get(), oftInteger, 0, 0, 0));
-        OleCheck(infos->Add(B("N").Get(), B("N").Get(), 0, 0, 0));
-        OleCheck(dbTable->ApplyChanges());
-        OleCheck(table->Update());
     }
 
     struct TLine
@@ -116,14 +81,11 @@ protected:
     }
 
     std::unique_ptr<TPgTestSchema> Schema;
-    TComPtr<THostApplication> App;
-    TComPtr<IOrbisDb> Db;
-    TComPtr<IOrbisMapObjects> Objects;
 };
 
 TEST_F(PostgisLayerEditTest, TheLayerFollowsObjectsChangedDeletedOrAddedAfterTheImport)
 {
-    MakeTable();
+    MakeTable("roads", {{"N", oftInteger, 0}});
     TLine first = MakeLine({0, 0, 10, 0, 10, 10}, 1);
     TLine second = MakeLine({20, 0, 30, 0}, 2);
     OleCheck(Objects->UpdateChanges());

@@ -165,6 +165,37 @@ QStringList LogLines(QWidget* aWizard)
     return text.isEmpty() ? QStringList() : text.split('\n');
 }
 
+/// The first steps of an import from the host's menu: aShapeFile chosen, the territory grown and
+/// the style "Полигоны" picked; the steps that run the import follow.
+std::vector<TScript::TStep> ChooseFileAndPolygonStyle(const std::string& aShapeFile)
+{
+    return {
+        {"wizard", IsWizard,
+         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "BrowseBtn")->click(); }); }},
+        {"file dialog", [](QWidget* m) { return qobject_cast<QFileDialog*>(m) != nullptr; },
+         [aShapeFile](QWidget* aDialog)
+         {
+             aDialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(aShapeFile));
+             QMetaObject::invokeMethod(aDialog, "accept", Qt::QueuedConnection);
+         }},
+        {"next", [](QWidget* m) { return IsWizard(m) && !LabelText(m, "FeatureCountLabel").isEmpty(); },
+         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "NextBtn")->click(); }); }},
+        {"territory question", [](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
+         [](QWidget* aBox) { static_cast<QMessageBox*>(aBox)->button(QMessageBox::Yes)->click(); }},
+        {"style", [](QWidget* m) { return IsWizard(m) && WizardPage(m) == 1; },
+         [](QWidget* aWizard)
+         { TScript::Later([aWizard] { Button(aWizard, "SelectStyleButton")->click(); }); }},
+        {"style picker", [](QWidget* m) { return m->objectName() == "ProjectTreeForm"; },
+         [](QWidget* aPicker)
+         {
+             auto* tree = aPicker->findChild<QTreeWidget*>("ProjectTree");
+             tree->setCurrentItem(
+                 tree->findItems(QString::fromUtf8("Полигоны"), Qt::MatchRecursive).value(0));
+             Button(aPicker, "OkButton")->click();
+         }},
+    };
+}
+
 /// A polygon shapefile with a .cpg: four squares, the second with a vertex that is not a number;
 /// a table with a UTF-8 name per record.
 std::string WriteParcels(const TTempFolder& aFolder, const std::string& aName, int aCount, bool aBadSecond)
@@ -376,30 +407,8 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuStopAndScreenshots)
                          stopCaption = Button(wizard, "CloseBtn")->text();
                          Button(wizard, "CloseBtn")->click();
                      });
-    TScript second({
-        {"wizard", IsWizard,
-         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "BrowseBtn")->click(); }); }},
-        {"file dialog", [](QWidget* m) { return qobject_cast<QFileDialog*>(m) != nullptr; },
-         [&longFile](QWidget* aDialog)
-         {
-             aDialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(longFile));
-             QMetaObject::invokeMethod(aDialog, "accept", Qt::QueuedConnection);
-         }},
-        {"next", [](QWidget* m) { return IsWizard(m) && !LabelText(m, "FeatureCountLabel").isEmpty(); },
-         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "NextBtn")->click(); }); }},
-        {"territory question", [](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
-         [](QWidget* aBox) { static_cast<QMessageBox*>(aBox)->button(QMessageBox::Yes)->click(); }},
-        {"style", [](QWidget* m) { return IsWizard(m) && WizardPage(m) == 1; },
-         [](QWidget* aWizard)
-         { TScript::Later([aWizard] { Button(aWizard, "SelectStyleButton")->click(); }); }},
-        {"style picker", [](QWidget* m) { return m->objectName() == "ProjectTreeForm"; },
-         [](QWidget* aPicker)
-         {
-             auto* tree = aPicker->findChild<QTreeWidget*>("ProjectTree");
-             tree->setCurrentItem(
-                 tree->findItems(QString::fromUtf8("Полигоны"), Qt::MatchRecursive).value(0));
-             Button(aPicker, "OkButton")->click();
-         }},
+    std::vector<TScript::TStep> secondSteps = ChooseFileAndPolygonStyle(longFile);
+    secondSteps.insert(secondSteps.end(), {
         {"run", [](QWidget* m) { return IsWizard(m) && WizardPage(m) == 1; },
          [&stopper](QWidget* aWizard)
          {
@@ -415,6 +424,7 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuStopAndScreenshots)
              TScript::Later([aWizard] { Button(aWizard, "CloseBtn")->click(); });
          }},
     });
+    TScript second(std::move(secondSteps));
     importAction->trigger();
     EXPECT_EQ(second.Pending(), "");
     EXPECT_EQ(stopCaption, QString::fromUtf8("Прервать"));
@@ -440,30 +450,8 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuIntoAServerDatabase)
 
     const std::string shp = WriteParcels(Folder, "parcels", 4, true);
     QString finalBox;
-    TScript script({
-        {"wizard", IsWizard,
-         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "BrowseBtn")->click(); }); }},
-        {"file dialog", [](QWidget* m) { return qobject_cast<QFileDialog*>(m) != nullptr; },
-         [&shp](QWidget* aDialog)
-         {
-             aDialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(shp));
-             QMetaObject::invokeMethod(aDialog, "accept", Qt::QueuedConnection);
-         }},
-        {"next", [](QWidget* m) { return IsWizard(m) && !LabelText(m, "FeatureCountLabel").isEmpty(); },
-         [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "NextBtn")->click(); }); }},
-        {"territory question", [](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
-         [](QWidget* aBox) { static_cast<QMessageBox*>(aBox)->button(QMessageBox::Yes)->click(); }},
-        {"style", [](QWidget* m) { return IsWizard(m) && WizardPage(m) == 1; },
-         [](QWidget* aWizard)
-         { TScript::Later([aWizard] { Button(aWizard, "SelectStyleButton")->click(); }); }},
-        {"style picker", [](QWidget* m) { return m->objectName() == "ProjectTreeForm"; },
-         [](QWidget* aPicker)
-         {
-             auto* tree = aPicker->findChild<QTreeWidget*>("ProjectTree");
-             tree->setCurrentItem(
-                 tree->findItems(QString::fromUtf8("Полигоны"), Qt::MatchRecursive).value(0));
-             Button(aPicker, "OkButton")->click();
-         }},
+    std::vector<TScript::TStep> scriptSteps = ChooseFileAndPolygonStyle(shp);
+    scriptSteps.insert(scriptSteps.end(), {
         {"run", [](QWidget* m) { return IsWizard(m) && WizardPage(m) == 1; },
          [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "NextBtn")->click(); }); }},
         {"finished box", [](QWidget* m) { return qobject_cast<QMessageBox*>(m) != nullptr; },
@@ -475,6 +463,7 @@ TEST_F(WizardEndToEndTest, ImportFromTheHostMenuIntoAServerDatabase)
         {"close", Finished,
          [](QWidget* aWizard) { TScript::Later([aWizard] { Button(aWizard, "CloseBtn")->click(); }); }},
     });
+    TScript script(std::move(scriptSteps));
     window.MacroAction("ImportShape")->trigger();
     ASSERT_EQ(script.Pending(), "");
     EXPECT_EQ(finalBox, QString::fromUtf8("Импорт завершен"));
