@@ -5,7 +5,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <mutex>
 #include <string>
 
 namespace orbis
@@ -41,16 +40,6 @@ bool TGlobalIdRecogniser::Matches(std::string_view aText) const
                                    PCRE2_NOTEMPTY, matchData, nullptr);
     pcre2_match_data_free(matchData);
     return result > 0;
-}
-
-std::shared_ptr<const TGlobalIdRecogniser> TGlobalIdRecogniser::Shared()
-{
-    static std::mutex mutex;
-    static std::shared_ptr<const TGlobalIdRecogniser> shared;
-    std::lock_guard lock(mutex);
-    if (!shared)
-        shared = std::make_shared<const TGlobalIdRecogniser>();
-    return shared;
 }
 
 } // namespace orbis

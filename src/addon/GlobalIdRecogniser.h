@@ -19,7 +19,11 @@ public:
 
     bool Matches(std::string_view aText) const;
 
-    static std::shared_ptr<const TGlobalIdRecogniser> Shared();
+    static std::shared_ptr<const TGlobalIdRecogniser> Shared()
+    {
+        static const auto shared = std::make_shared<const TGlobalIdRecogniser>();
+        return shared;
+    }
 
 private:
     struct TCompiled;

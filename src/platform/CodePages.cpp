@@ -67,33 +67,7 @@ std::string ConvertWithIconv(std::string_view aInput, const char* aTo, const cha
     return result;
 }
 
-} // namespace
-
-std::array<std::optional<char32_t>, 256> PlatformCharactersOfBytes(std::uint32_t aCodePage)
-{
-    std::array<std::optional<char32_t>, 256> characters;
-    const auto name = IconvNameOfCodePage(aCodePage);
-    iconv_t converter = name ? iconv_open("UTF-32LE", name->c_str()) : reinterpret_cast<iconv_t>(-1);
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return characters;
-    for (std::size_t byte = 0; byte < 256; ++byte)
-        characters[byte] = ConvertOneByte(converter, static_cast<std::uint8_t>(byte));
-    iconv_close(converter);
-    return characters;
-}
-
-std::uint32_t GetAnsiCodePage()
-{
-    static const std::uint32_t codePage = CodePageFromEnvironment("ORBIS_ANSI_CODEPAGE", 1251);
-    return codePage;
-}
-
-std::uint32_t GetOemCodePage()
-{
-    static const std::uint32_t codePage = CodePageFromEnvironment("ORBIS_OEM_CODEPAGE", 866);
-    return codePage;
-}
-
+/// The iconv name of a Windows code page number ("CP1251", "UTF-8" ...), or nothing.
 std::optional<std::string> IconvNameOfCodePage(std::uint32_t aCodePage)
 {
     switch (aCodePage)
@@ -130,6 +104,33 @@ std::optional<std::string> IconvNameOfCodePage(std::uint32_t aCodePage)
         return std::nullopt;
     iconv_close(probe);
     return name;
+}
+
+} // namespace
+
+std::array<std::optional<char32_t>, 256> PlatformCharactersOfBytes(std::uint32_t aCodePage)
+{
+    std::array<std::optional<char32_t>, 256> characters;
+    const auto name = IconvNameOfCodePage(aCodePage);
+    iconv_t converter = name ? iconv_open("UTF-32LE", name->c_str()) : reinterpret_cast<iconv_t>(-1);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return characters;
+    for (std::size_t byte = 0; byte < 256; ++byte)
+        characters[byte] = ConvertOneByte(converter, static_cast<std::uint8_t>(byte));
+    iconv_close(converter);
+    return characters;
+}
+
+std::uint32_t GetAnsiCodePage()
+{
+    static const std::uint32_t codePage = CodePageFromEnvironment("ORBIS_ANSI_CODEPAGE", 1251);
+    return codePage;
+}
+
+std::uint32_t GetOemCodePage()
+{
+    static const std::uint32_t codePage = CodePageFromEnvironment("ORBIS_OEM_CODEPAGE", 866);
+    return codePage;
 }
 
 bool IsCodePageAvailable(std::uint32_t aCodePage)

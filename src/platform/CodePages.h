@@ -34,7 +34,4 @@ std::string Utf8ToCodePage(std::string_view aText, std::uint32_t aCodePage);
 inline std::string AnsiToUtf8(std::string_view aBytes) { return CodePageToUtf8(aBytes, GetAnsiCodePage()); }
 inline std::string Utf8ToAnsi(std::string_view aText) { return Utf8ToCodePage(aText, GetAnsiCodePage()); }
 
-/// The iconv name of a Windows code page number ("CP1251", "UTF-8" ...), or nothing.
-std::optional<std::string> IconvNameOfCodePage(std::uint32_t aCodePage);
-
 } // namespace orbis

@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/RegistryPath.h"
 
 #include "platform/FileStream.h"
 #include "platform/SystemErrorText.h"
@@ -100,26 +101,6 @@ struct TRegKey
         return true;
     }
 };
-
-std::vector<std::string> SplitKeyPath(const std::string& aPath)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : aPath)
-    {
-        if (c == '\\')
-        {
-            if (!part.empty())
-                parts.push_back(std::move(part));
-            part.clear();
-        }
-        else
-            part += c;
-    }
-    if (!part.empty())
-        parts.push_back(std::move(part));
-    return parts;
-}
 
 TRegKey* FindPath(const TRegKey& aTree, const std::vector<std::string>& aPath)
 {

@@ -1,6 +1,5 @@
 #include "addon/GlobalIdRecogniser.h"
 
-#include <mutex>
 #include <regex>
 #include <string>
 
@@ -24,16 +23,6 @@ bool TGlobalIdRecogniser::Matches(std::string_view aText) const
     if (!aText.empty() && aText.back() == '\n')
         aText.remove_suffix(1);
     return std::regex_search(aText.begin(), aText.end(), FCompiled->Pattern);
-}
-
-std::shared_ptr<const TGlobalIdRecogniser> TGlobalIdRecogniser::Shared()
-{
-    static std::mutex mutex;
-    static std::shared_ptr<const TGlobalIdRecogniser> shared;
-    std::lock_guard lock(mutex);
-    if (!shared)
-        shared = std::make_shared<const TGlobalIdRecogniser>();
-    return shared;
 }
 
 } // namespace orbis

@@ -111,7 +111,6 @@ TBackgroundDigests::TBackgroundDigests(const std::vector<std::string>& aFileName
             FPending.push_back(nullptr);
             continue;
         }
-        first.resize(64 * 1024);
         pending->Step(first);
         FPending.push_back(std::move(pending));
     }

@@ -76,32 +76,6 @@ std::uint32_t GetOemCodePage()
     return codePage;
 }
 
-std::optional<std::string> IconvNameOfCodePage(std::uint32_t aCodePage)
-{
-    switch (aCodePage)
-    {
-    case CpUtf8:
-        return "UTF-8";
-    case 20127:
-        return "ASCII";
-    case 20866:
-        return "KOI8-R";
-    case 21866:
-        return "KOI8-U";
-    case 10000:
-        return "MACINTOSH";
-    case 10007:
-        return "MAC-CYRILLIC";
-    default:
-        break;
-    }
-    if (aCodePage >= 28591 && aCodePage <= 28606 && aCodePage != 28602)
-        return "ISO-8859-" + std::to_string(aCodePage - 28590);
-    if (!::IsValidCodePage(aCodePage))
-        return std::nullopt;
-    return "CP" + std::to_string(aCodePage);
-}
-
 bool IsCodePageAvailable(std::uint32_t aCodePage)
 {
     return aCodePage == CpUtf8 || ::IsValidCodePage(aCodePage) != 0;

@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/RegistryPath.h"
 
 #include "platform/win32/Utf16Path.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <vector>
 
 // The system registry itself. The open key is remembered as its path, and each call opens the
 // key it needs, so a key deleted by another program is noticed on the next call.
@@ -28,26 +30,6 @@ HKEY RootHandle(TRegistryRoot aRoot)
         break;
     }
     return HKEY_LOCAL_MACHINE;
-}
-
-std::vector<std::string> SplitKeyPath(const std::string& aKey)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (const char c : aKey)
-    {
-        if (c == '\\')
-        {
-            if (!part.empty())
-                parts.push_back(std::move(part));
-            part.clear();
-        }
-        else
-            part += c;
-    }
-    if (!part.empty())
-        parts.push_back(std::move(part));
-    return parts;
 }
 
 std::string PathText(const std::vector<std::string>& aParts)
@@ -95,6 +77,26 @@ bool NameLess(const std::string& a, const std::string& b)
                                             return std::tolower(static_cast<unsigned char>(x)) <
                                                    std::tolower(static_cast<unsigned char>(y));
                                         });
+}
+
+/// The names the registry lists one by one under aPath, subkeys or values as anEnumerate asks
+/// for them; aLongest is the longest name the registry allows for them, in characters.
+template <typename TEnumerate>
+std::vector<std::string> NamesUnder(HKEY aRoot, const std::wstring& aPath, DWORD aLongest, TEnumerate anEnumerate)
+{
+    std::vector<std::string> names;
+    TKeyHandle key;
+    if (::RegOpenKeyExW(aRoot, aPath.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
+        return names;
+    std::vector<wchar_t> name(aLongest);
+    for (DWORD index = 0;; ++index)
+    {
+        DWORD length = aLongest;
+        if (anEnumerate(key.Get(), index, name.data(), &length) != ERROR_SUCCESS)
+            break;
+        names.push_back(NarrowText({name.data(), length}));
+    }
+    return names;
 }
 
 } // namespace
@@ -197,39 +199,21 @@ bool TRegistry::DeleteKey(const std::string& aKey)
 
 std::vector<std::string> TRegistry::GetKeyNames() const
 {
-    std::vector<std::string> names;
-    TKeyHandle key;
-    if (::RegOpenKeyExW(RootHandle(FRoot), JoinPath(ResolvePath("")).c_str(), 0, KEY_READ, key.Out()) !=
-        ERROR_SUCCESS)
-        return names;
-    wchar_t name[256];
-    for (DWORD index = 0;; ++index)
-    {
-        DWORD length = 256;
-        if (::RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.push_back(NarrowText({name, length}));
-    }
+    std::vector<std::string> names = NamesUnder(RootHandle(FRoot), JoinPath(ResolvePath("")), 256,
+                                                [](HKEY aKey, DWORD anIndex, wchar_t* aName, DWORD* aLength)
+                                                {
+                                                    return ::RegEnumKeyExW(aKey, anIndex, aName, aLength, nullptr,
+                                                                           nullptr, nullptr, nullptr);
+                                                });
     std::sort(names.begin(), names.end(), NameLess);
     return names;
 }
 
 std::vector<std::string> TRegistry::GetValueNames() const
 {
-    std::vector<std::string> names;
-    TKeyHandle key;
-    if (::RegOpenKeyExW(RootHandle(FRoot), JoinPath(ResolvePath("")).c_str(), 0, KEY_READ, key.Out()) !=
-        ERROR_SUCCESS)
-        return names;
-    wchar_t name[16384];
-    for (DWORD index = 0;; ++index)
-    {
-        DWORD length = 16384;
-        if (::RegEnumValueW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        names.push_back(NarrowText({name, length}));
-    }
-    return names;
+    return NamesUnder(RootHandle(FRoot), JoinPath(ResolvePath("")), 16384,
+                      [](HKEY aKey, DWORD anIndex, wchar_t* aName, DWORD* aLength)
+                      { return ::RegEnumValueW(aKey, anIndex, aName, aLength, nullptr, nullptr, nullptr, nullptr); });
 }
 
 bool TRegistry::ValueExists(const std::string& aName) const
